@@ -1,0 +1,95 @@
+#include "app/numbertext.h"
+
+#include <cmath>
+
+namespace tavix {
+
+QLocale numberLocale()
+{
+    // German uses exactly the separators the product fixes; the language of
+    // the locale is not used for anything else.
+    QLocale locale(QLocale::German, QLocale::Germany);
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return locale;
+}
+
+QString formatNumber(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return formatGeneral(value);
+    return numberLocale().toString(value, 'f', decimals);
+}
+
+QString formatGeneral(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("Nan");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
+    if (value == 0.0)
+        return QStringLiteral("0");
+
+    // Round to 15 significant digits first; the exponent of the rounded value
+    // decides between plain and exponent form.
+    const QString scientific = QString::number(value, 'e', 14); // "-d.dddddddddddddde+XX"
+    const qsizetype ePos = scientific.indexOf(QLatin1Char('e'));
+    const int exponent = scientific.mid(ePos + 1).toInt();
+    const bool negative = scientific.startsWith(QLatin1Char('-'));
+    QString digits = scientific.left(ePos);
+    digits.remove(QLatin1Char('-'));
+    digits.remove(QLatin1Char('.'));
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+
+    QString text;
+    if (exponent >= 15 || exponent < -5) {
+        text = digits.left(1);
+        if (digits.size() > 1)
+            text += QLatin1Char(',') + digits.mid(1);
+        text += QLatin1Char('E') + QString::number(exponent);
+    } else if (exponent < 0) {
+        text = QStringLiteral("0,") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    } else if (digits.size() <= exponent + 1) {
+        text = digits + QString(exponent + 1 - digits.size(), QLatin1Char('0'));
+    } else {
+        text = digits.left(exponent + 1) + QLatin1Char(',') + digits.mid(exponent + 1);
+    }
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+bool parseDecimal(const QString &text, double *value)
+{
+    // Digits with an optional sign and one optional comma; nothing else.
+    static const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const QString trimmed = text.trimmed();
+    qsizetype i = 0;
+    if (i < trimmed.size() && (trimmed[i] == QLatin1Char('-') || trimmed[i] == QLatin1Char('+')))
+        ++i;
+    bool seenDigit = false;
+    bool seenComma = false;
+    for (; i < trimmed.size(); ++i) {
+        if (isDigit(trimmed[i])) {
+            seenDigit = true;
+        } else if (trimmed[i] == QLatin1Char(',') && !seenComma) {
+            seenComma = true;
+        } else {
+            return false;
+        }
+    }
+    if (!seenDigit)
+        return false;
+    QString cLocale = trimmed;
+    cLocale.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double parsed = cLocale.toDouble(&ok);
+    if (ok && value)
+        *value = parsed;
+    return ok;
+}
+
+QString formatLongTime(const QTime &time)
+{
+    return QLocale::system().toString(time, QLocale::LongFormat);
+}
+
+} // namespace tavix

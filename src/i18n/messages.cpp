@@ -1,0 +1,87 @@
+#include "i18n/messages.h"
+
+#include <array>
+
+namespace tavix::i18n {
+
+namespace {
+
+// Several texts end in a blank; the blank belongs to the text.
+constexpr std::array<MessageDefinition, 27> kMessages{{
+    {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
+    {"unit1.rsusb_verbunden", "USB Verbunden"},
+    {"unit1.rsusb_getrennt", "USB Getrennt"},
+    {"unit1.rsschreibeconfig", "Schreibe Konfiguration"},
+    {"unit1.rsleseconfig", "Lese Konfiguration"},
+    {"unit1.rsfalschemesszelle", "Falsche Messzelle."},
+    {"unit1.rsversionskonflikt", "Versionskonflikt."},
+    {"unit1.rsversionswarnung1", "Die Version der Konfig stimmt nicht mit der des Programms überein"},
+    {"unit1.rsversionswarnung2", "Version der Konfig"},
+    {"unit1.rsversionswarnung3", "Version des Programms"},
+    {"unit1.rsversionswarnung4", "Die Konfig wird geladen, es können jedoch fehler entstehen"},
+    {"unit1.rsversion", "Version"},
+    {"unit1.rsanalog", "Analog"},
+    {"unit1.rsledgr", "LED grün"},
+    {"unit1.rsledrt", "LED rot"},
+    {"unit1.rsprftc", "0 bis 100°C"},
+    {"unit1.rsprf1", "0 bis "},
+    {"unit1.rscrc1", "CRC Fehler. "},
+    {"unit1.rscrc2", "Erwartet: "},
+    {"unit1.rscrc3", "Empfangen: "},
+    {"unit1.rskommunikationsfehler", "Kommunikationsfehler"},
+    {"unit1.rscrc", "CRC Fehler bei der Tavix."},
+    {"unit1.rserneutsenden", "Bitte die Konfiguration erneut senden."},
+    {"unit1.rsquellelf", "LF"},
+    {"unit1.rsquelletemp", "Temperatur"},
+    {"unit1.rsname", "Tavix-2x Analog"},
+    {"unit2.rstimeout", "Die Zeit ist abgelaufen. Verbindungsproblem."},
+}};
+
+const MessageDefinition *findDefinition(QStringView key)
+{
+    for (const auto &definition : kMessages) {
+        if (key == QLatin1String(definition.key))
+            return &definition;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const MessageDefinition> messageDefinitions()
+{
+    return kMessages;
+}
+
+MessageCatalogue &MessageCatalogue::instance()
+{
+    static MessageCatalogue catalogue;
+    return catalogue;
+}
+
+QString MessageCatalogue::text(QStringView key) const
+{
+    const auto translated = m_translations.constFind(key.toString());
+    if (translated != m_translations.constEnd() && !translated->isEmpty())
+        return *translated;
+    if (const MessageDefinition *definition = findDefinition(key))
+        return QString::fromUtf8(definition->german);
+    return key.toString();
+}
+
+void MessageCatalogue::setTranslations(QHash<QString, QString> translations)
+{
+    m_translations = std::move(translations);
+}
+
+void MessageCatalogue::clearTranslations()
+{
+    m_translations.clear();
+}
+
+bool MessageCatalogue::isKnownKey(QStringView key)
+{
+    return findDefinition(key) != nullptr;
+}
+
+} // namespace tavix::i18n
