@@ -1,0 +1,183 @@
+#pragma once
+
+// TEasyHID connects the tool to one USB HID device chosen by vendor and
+// product ID. Its reader thread keeps searching for the device, reads its
+// 64-byte input reports and hands every notification to the thread that owns
+// the component (the user-interface thread) by a blocking hand-over: the
+// reader waits until the handler has run. All handlers therefore run on the
+// user-interface thread, one at a time. Commands are written from any thread
+// with WriteReport. The component knows nothing about the report contents.
+//
+// All USB access goes through the HidPort seam; the component never calls
+// init()/exit() of the port, the program does that once at start and end.
+
+#include "device/hidport.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace tavix::device {
+
+class TEasyHID;
+
+// Vendor and product ID the reader opens.
+class TUSBSettings
+{
+    Q_GADGET
+    Q_PROPERTY(quint16 VID READ VID WRITE setVID)
+    Q_PROPERTY(quint16 PID READ PID WRITE setPID)
+
+public:
+    static constexpr quint16 DefaultVID = 0x04D8;
+    static constexpr quint16 DefaultPID = 0x003F;
+
+    quint16 VID() const { return m_vid; }
+    void setVID(quint16 vid) { m_vid = vid; }
+    quint16 PID() const { return m_pid; }
+    void setPID(quint16 pid) { m_pid = pid; }
+
+private:
+    quint16 m_vid = DefaultVID;
+    quint16 m_pid = DefaultPID;
+};
+
+// The reader thread of a TEasyHID. Created and owned by the component; its
+// notifications all point back into that component.
+class TUsbHidBackgroundThread final : public QThread
+{
+    Q_OBJECT
+
+public:
+    enum class Notification { Status, Connected, Disconnected, Data, Text };
+
+    static constexpr int ReportLength = 64;
+    static constexpr int SearchPauseMs = 200;
+    static constexpr int ReadTimeoutMs = 100;
+
+    TUsbHidBackgroundThread(HidPort &port, TEasyHID &owner);
+    ~TUsbHidBackgroundThread() override;
+
+    // Written by the reader only; read on the owner's thread only inside the
+    // hand-over that reports them, while the reader waits.
+    std::array<quint8, ReportLength> RecvBuffer{};
+    qint64 ReadCount = 0;
+    quint16 VID = 0;
+    quint16 PID = 0;
+    qint32 PacketCount = 0; // complete reports since the thread started
+    QString StatusText;
+    QByteArray RecvString;
+
+    // Asks the reader to end and wakes it from a search pause, or from a
+    // hand-over whose handler is already running on the owner's thread.
+    void requestStop();
+
+protected:
+    void run() override;
+
+private:
+    friend class TEasyHID;
+
+    bool notify(Notification notification); // false once asked to stop
+    bool pause(int milliseconds);           // false once asked to stop
+    void beginCall();
+    void endCall();
+
+    HidPort &m_port;
+    TEasyHID &m_owner;
+    QMutex m_mutex; // guards the two flags below and the waits
+    QWaitCondition m_wake;
+    bool m_callStarted = false;
+    bool m_callDone = false;
+};
+
+class TEasyHID : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qint64 OutputReportByteLength READ OutputReportByteLength WRITE setOutputReportByteLength)
+    Q_PROPERTY(tavix::device::TUSBSettings USBSettings READ USBSettings WRITE setUSBSettings)
+    Q_PROPERTY(QString About READ About CONSTANT)
+    Q_PROPERTY(QString Version READ Version CONSTANT)
+    Q_PROPERTY(bool IsConnected READ IsConnected)
+    Q_PROPERTY(bool Active READ Active CONSTANT)
+
+public:
+    explicit TEasyHID(HidPort &port, QObject *owner = nullptr);
+    // Stops the reader (raising OnConnectionEvent(false) if one ran) and
+    // closes the device. Must not be called from inside one of its handlers.
+    ~TEasyHID() override;
+
+    TEasyHID(const TEasyHID &) = delete;
+    TEasyHID &operator=(const TEasyHID &) = delete;
+
+    qint64 OutputReportByteLength() const { return m_outputReportByteLength.load(); }
+    void setOutputReportByteLength(qint64 length) { m_outputReportByteLength.store(length); }
+    TUSBSettings &USBSettings() { return m_settings; }
+    const TUSBSettings &USBSettings() const { return m_settings; }
+    void setUSBSettings(const TUSBSettings &settings) { m_settings = settings; }
+    QString About() const { return QString(); }
+    QString Version() const { return QStringLiteral("0.01b"); }
+    bool IsConnected() const { return m_isConnected; }
+    bool Active() const { return false; }
+
+    // SwitchReadThread(true).
+    void StartReadThread();
+    // true: (re)starts the reader, closing a device left open; false: stops it.
+    // Call on the component's thread; handlers of the component may call it.
+    void SwitchReadThread(bool Enable);
+    // hid_write of OutputReportByteLength bytes from Buffer; -1 without a device.
+    // Safe from any thread: never overlaps closing the device.
+    qint64 WriteReport(const quint8 *Buffer);
+    // The open device's product string; empty without a device.
+    QString ProductString();
+
+signals:
+    void OnConnectionEvent(bool Connectstate);
+    void OnShowStatus(const QString &Status);
+    void OnError(const QString &Error); // declared for completeness, never emitted
+    // Data stays valid only during the call.
+    void OnRecvData(const quint8 *Data, qint64 Length);
+    void OnRecvText(const QByteArray &RecvString);
+
+private:
+    friend class TUsbHidBackgroundThread;
+    using Notification = TUsbHidBackgroundThread::Notification;
+
+    // Runs one notification of the reader on this component's thread.
+    void deliver(TUsbHidBackgroundThread &reader, Notification notification);
+    // Ends the reader; true when this call ended one.
+    bool stopReader();
+    void purgeRetired();
+
+    bool deviceOpen();
+    bool closeDevice();
+    // Used by the reader thread.
+    void adoptDevice(HidHandle *handle);
+    QString deviceString(bool product);
+
+    HidPort &m_port;
+    TUSBSettings m_settings;
+    std::atomic<qint64> m_outputReportByteLength{TUsbHidBackgroundThread::ReportLength};
+    bool m_isConnected = false;
+
+    // The device handle is shared with the reader. Writing, the string queries,
+    // closing and replacing it are serialised here; reads run outside the lock.
+    QMutex m_deviceLock;
+    HidHandle *m_deviceHandle = nullptr;
+
+    std::unique_ptr<TUsbHidBackgroundThread> m_thread;
+    // Ended readers whose hand-over may still be on the call stack; freed once
+    // no hand-over or stop wait is in progress.
+    std::vector<std::unique_ptr<TUsbHidBackgroundThread>> m_retired;
+    int m_busy = 0;
+};
+
+} // namespace tavix::device
