@@ -1,0 +1,21 @@
+#pragma once
+
+// Chooses the backend of the HID seam once at program start: the simulated
+// transmitter when the environment variable TAVIX_SIMULATOR is set to a
+// non-empty value other than "0" (the values "absent" and "unplugged" start it
+// unplugged), the real USB devices through hidapi otherwise. The simulator
+// never passes for real hardware: its manufacturer and product strings say
+// "simulated", and the choice is logged.
+
+#include "device/hidport.h"
+
+#include <memory>
+
+namespace tavix::device {
+
+inline constexpr char SimulatorVariable[] = "TAVIX_SIMULATOR";
+
+bool simulatorSelected();
+std::unique_ptr<HidPort> createPortFromEnvironment();
+
+} // namespace tavix::device
