@@ -1,0 +1,137 @@
+#pragma once
+
+// A transmitter without hardware: the device side of the wire format behind
+// the HID seam. It keeps a configuration block, answers every command as the
+// device does, and lets tests and demonstrations inject faults, delays and
+// disconnects.
+//
+// Thread use: readTimeout runs on the reader thread, everything else on the
+// user-interface or test thread. One mutex guards the state; a blocked read
+// wakes on a condition variable as soon as an answer becomes readable, its
+// handle is closed or the device is unplugged. The transport must stop its
+// reader before the simulator is destroyed.
+
+#include "device/hidport.h"
+#include "device/wireformat.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace tavix::device {
+
+class SimulatedTransmitter final : public HidPort
+{
+public:
+    static constexpr unsigned short VendorId = 0xE2B7;
+    static constexpr unsigned short ProductId = 9;
+
+    // Answers to configuration commands can be disturbed; measurement answers
+    // honour only NoAnswer and WrongLength, version answers only NoAnswer.
+    enum class Fault {
+        None,
+        NoAnswer,      // the answer is lost (a written block is still stored)
+        CorruptCrc,    // one bit of the returned block flipped (report byte 20)
+        WrongLength,   // byte 1 of the answer is 25
+        ErrorE,        // answers "E"; a written block is not stored
+        ErrorUnknownC  // answers 43 00 00 43 00; a written block is not stored
+    };
+
+    explicit SimulatedTransmitter(bool pluggedIn = true);
+    ~SimulatedTransmitter() override;
+    SimulatedTransmitter(const SimulatedTransmitter &) = delete;
+    SimulatedTransmitter &operator=(const SimulatedTransmitter &) = delete;
+
+    // HidPort
+    int init() override;
+    int exit() override;
+    HidHandle *open(unsigned short vendorId, unsigned short productId) override;
+    int readTimeout(HidHandle *handle, unsigned char *data, std::size_t length,
+                    int milliseconds) override;
+    int write(HidHandle *handle, const unsigned char *data, std::size_t length) override;
+    void close(HidHandle *handle) override;
+    int getManufacturerString(HidHandle *handle, wchar_t *string, std::size_t maxLength) override;
+    int getProductString(HidHandle *handle, wchar_t *string, std::size_t maxLength) override;
+
+    // Connection. Unplugging kills every open handle for good (reads and
+    // writes fail with -1 until it is closed) and drops unread answers;
+    // after plugIn the device has to be opened again.
+    void unplug();
+    void plugIn();
+    bool isPluggedIn() const;
+
+    // Fault injection.
+    void setFault(Fault fault);
+    void setAnswerDelay(std::chrono::milliseconds delay);
+    void setWriteFails(bool fails);
+    // The next read (after earlier queued answers) returns exactly these bytes.
+    void queueRead(const QByteArray &bytes);
+    void setStrings(std::wstring manufacturer, std::wstring product);
+
+    // Observers.
+    QList<QByteArray> writtenReports() const; // each buffer as written, report number included
+    wire::ConfigBlock storedBlock() const;
+    void setStoredBlock(const wire::ConfigBlock &block);
+    // Last output test current in 0.1 mA; empty before a test and after a release.
+    std::optional<int> outputTestCurrent() const;
+    int openCount() const;   // successful opens so far
+    int openHandles() const; // handles opened and not yet closed
+
+    // The block the device holds when it leaves the factory: the program's
+    // start settings for range 5 ("5.000µS").
+    static wire::ConfigBlock startBlock();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Pending
+    {
+        QByteArray bytes;
+        Clock::time_point readyAt;
+    };
+
+    // All private members below expect m_mutex to be held.
+    bool usable(HidHandle *handle) const;
+    int copyString(HidHandle *handle, const std::wstring &text, wchar_t *string,
+                   std::size_t maxLength) const;
+    void handleCommand(const wire::Report &command);
+    void handleWrite(const wire::Report &command);
+    void answerConfiguration(char type);
+    void answerMeasurement();
+    void answerVersion();
+    void enqueue(const QByteArray &bytes, std::chrono::milliseconds delay);
+    void enqueueAnswer(const wire::Report &report);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_readable;
+
+    bool m_plugged;
+    Fault m_fault = Fault::None;
+    std::chrono::milliseconds m_answerDelay{0};
+    bool m_writeFails = false;
+    std::wstring m_manufacturer = L"QOB (simulated)";
+    std::wstring m_product = L"Tavix-2xAnalog (simulated)";
+
+    wire::BlockBytes m_block;
+    std::optional<int> m_outputTest;
+    QList<QByteArray> m_written;
+    std::deque<Pending> m_pending;
+
+    // Handles are opaque tokens, never addresses, so a stale handle can
+    // neither crash nor alias a newer one. Value: still alive (not unplugged).
+    std::map<HidHandle *, bool> m_handles;
+    std::uintptr_t m_nextToken = 1;
+    int m_openCount = 0;
+
+    const Clock::time_point m_start = Clock::now();
+};
+
+} // namespace tavix::device
