@@ -1,0 +1,33 @@
+#include "tools/Unit5.h"
+#include "ui_Unit5.h"
+
+#include <QFontDatabase>
+
+TForm5::TForm5(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , ui(std::make_unique<Ui::TForm5>())
+{
+    ui->setupUi(this);
+    ui->MemoLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    ui->MemoLog->setMaximumBlockCount(MaxLines);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
+}
+
+TForm5::~TForm5() = default;
+
+void TForm5::appendLine(const QString &line)
+{
+    ui->MemoLog->appendPlainText(line);
+}
+
+void TForm5::Button1Click()
+{
+    ui->MemoLog->clear();
+}
+
+void TForm5::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+    QWidget::changeEvent(event);
+}
