@@ -30,6 +30,9 @@ void TstResistance::conductance_data()
     QTest::newRow("1") << "1" << QStringLiteral("1000 mS");
     QTest::newRow("47") << "47" << QStringLiteral("21,2765957446809 mS");
     QTest::newRow("1000") << "1000" << QStringLiteral("1 mS");
+    // Divided first, then scaled: 1000/R would end in ...461 and ...455.
+    QTest::newRow("104") << "104" << QStringLiteral("9,61538461538462 mS");
+    QTest::newRow("220") << "220" << QStringLiteral("4,54545454545454 mS");
     QTest::newRow("1111 stays mS above 0.9") << "1111" << QStringLiteral("0,9000900090009 mS");
     QTest::newRow("1112 falls to µS") << "1112" << QStringLiteral("899,280575539568 µS");
     QTest::newRow("2000") << "2000" << QStringLiteral("500 µS");
