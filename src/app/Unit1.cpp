@@ -1,0 +1,231 @@
+#include "app/Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include "app/fileversion.h"
+#include "app/numbertext.h"
+#include "app/rangetable.h"
+#include "app/registry.h"
+#include "app/servicelevel.h"
+#include "device/EasyHID.h"
+#include "i18n/messages.h"
+#include "tools/Unit4.h"
+#include "tools/Unit5.h"
+
+#include <QAbstractSpinBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QStatusBar>
+
+using tavix::i18n::rs;
+
+namespace {
+constexpr int StatusPanelWidths[4] = {10, 200, 100, 250};
+}
+
+TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), m_environment(environment)
+{
+    ui->setupUi(this);
+    resize(597, 722);
+
+    // Layout state that the form defines.
+    for (const tavix::RangeRow &row : tavix::rangeTable())
+        ui->CB_Messbereich->addItem(QString::fromUtf8(row.entry));
+    ui->CB_Messbereich->setCurrentIndex(tavix::StartRangeIndex);
+    ui->PageControl1->setCurrentIndex(0);
+    ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->TabSheet8), false);
+    ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->TabSheet4), false);
+    ui->PageControl2->setCurrentIndex(0);
+    ui->PageControl2->setTabVisible(ui->PageControl2->indexOf(ui->TabSheet11), false);
+    ui->GroupBoxMessart->setVisible(false);
+    ui->GetButton->setVisible(false);
+    ui->Memo3->setVisible(false);
+    ui->BtnReportEdit->setVisible(false);
+    ui->BtnRechner->setVisible(false);
+    ui->BtnLog->setVisible(false);
+
+    QFont logFont(QStringLiteral("Ubuntu Mono"));
+    logFont.setStyleHint(QFont::Monospace);
+    logFont.setPixelSize(15);
+    ui->Memo_Log->setFont(logFont);
+    // A day of live polling writes about 20 lines a second; keep the newest.
+    ui->Memo_Log->setMaximumBlockCount(ProtocolLogMaxLines);
+
+    QFont liveFont(QStringLiteral("Sans"));
+    liveFont.setPixelSize(16);
+    for (QLabel *label : {ui->Label32, ui->Label33, ui->Label35, ui->Label36, ui->TempLabel,
+                          ui->OhmLabel, ui->LFLabelUnKomp, ui->LFLabelKomp})
+        label->setFont(liveFont);
+
+    setupStatusBar();
+
+    EasyHID1 = new tavix::device::TEasyHID(*m_environment.port, this);
+    EasyHID1->setObjectName(QStringLiteral("EasyHID1"));
+    EasyHID1->USBSettings().setVID(58039);
+    EasyHID1->USBSettings().setPID(9);
+    EasyHID1->setOutputReportByteLength(64);
+
+    StartTimer.setInterval(1000);
+    GetTimer.setInterval(1000);
+    GetTimer.setSingleShot(false);
+
+    wireApplicationControls();
+    wireSettingsControls();
+    wireLogControls();
+    wireDeviceControls();
+    wireLiveControls();
+
+    FormCreate();
+    StartTimer.start();
+}
+
+TForm1::~TForm1()
+{
+    // The transport goes first, while the status bar its last event writes to
+    // still exists.
+    delete EasyHID1;
+    EasyHID1 = nullptr;
+}
+
+void TForm1::attachWindows(TForm2 *form2, TForm3 *form3, TForm4 *form4, TForm5 *form5)
+{
+    Form2 = form2;
+    Form3 = form3;
+    Form4 = form4;
+    Form5 = form5;
+}
+
+void TForm1::setupStatusBar()
+{
+    const QString initial[4] = {QString(), QString(), rs("unit1.rsusb_getrennt"), QStringLiteral("s")};
+    for (int i = 0; i < 4; ++i) {
+        auto *panel = new QLabel(initial[i], ui->StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setMinimumWidth(StatusPanelWidths[i]);
+        if (i < 3)
+            panel->setFixedWidth(StatusPanelWidths[i]);
+        panel->setFrameShape(QFrame::StyledPanel);
+        ui->StatusBar1->addWidget(panel, i == 3 ? 1 : 0);
+        m_statusPanels[i] = panel;
+    }
+}
+
+QLabel *TForm1::statusPanel(int index) const
+{
+    return (index >= 0 && index < 4) ? m_statusPanels[index] : nullptr;
+}
+
+void TForm1::wireApplicationControls()
+{
+    connect(&StartTimer, &QTimer::timeout, this, &TForm1::StartTimerTimer);
+    connect(ui->Beenden1, &QAction::triggered, this, &TForm1::Beenden1Click);
+    connect(ui->BtnLog, &QPushButton::clicked, this, &TForm1::BtnLogClick);
+    connect(ui->BtnRechner, &QPushButton::clicked, this, &TForm1::BtnRechnerClick);
+}
+
+void TForm1::FormCreate()
+{
+    ui->VersionLabel->setText(rs("unit1.rsversion") + QStringLiteral(": ") + tavix::ReadFileVersion());
+    setWindowTitle(rs("unit1.rsname") + QLatin1Char(' ') + tavix::ReadFileVersion());
+
+    // The fixed number format, for this process and the edits already built.
+    QLocale::setDefault(tavix::numberLocale());
+    for (QAbstractSpinBox *edit : findChildren<QAbstractSpinBox *>())
+        edit->setLocale(tavix::numberLocale());
+
+    ServiceLevel = 0;
+    LanguageIndex = 0;
+    const tavix::StoredValues stored = tavix::readStoredValues(m_environment.openSettings);
+    if (stored.lang)
+        LanguageIndex = *stored.lang;
+    if (stored.intern)
+        ServiceLevel = *stored.intern;
+
+    FillLanguageList();
+    ui->Sprachwahl->setCurrentIndex(LanguageIndex < ui->Sprachwahl->count() ? LanguageIndex : -1);
+    SprachwahlChange();
+
+    EasyHID1->StartReadThread();
+
+    LivePolling = true;
+    applyServiceLevel();
+    ApplyLivePolling();
+    ApplyRange();
+    UpdatePanel(QStringLiteral("FormCreate"));
+}
+
+void TForm1::applyServiceLevel()
+{
+    if (ServiceLevel == tavix::FullServiceCode) {
+        ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->TabSheet8), true);
+        ui->Memo3->setVisible(true);
+        LivePolling = false;
+        ui->BtnReportEdit->setVisible(true);
+        ui->BtnLog->setVisible(true);
+    }
+    if (ServiceLevel == tavix::ReportServiceCode)
+        ui->BtnReportEdit->setVisible(true);
+}
+
+void TForm1::StartTimerTimer()
+{
+    StartTimer.stop();
+    UpdatePanel(QStringLiteral("StartTimer"));
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    event->accept();
+    // Closing the main window ends the program, whatever else is open.
+    QCoreApplication::quit();
+}
+
+void TForm1::FormClose()
+{
+    // A store that cannot be written is not reported: nothing else is lost.
+    tavix::writeLanguageIndex(m_environment.openSettings, LanguageIndex);
+}
+
+void TForm1::Beenden1Click()
+{
+    close();
+}
+
+void TForm1::BtnLogClick()
+{
+    if (!Form5)
+        return;
+    Form5->show();
+    Form5->raise();
+    Form5->activateWindow();
+}
+
+void TForm1::BtnRechnerClick()
+{
+    if (!Form4)
+        return;
+    Form4->show();
+    Form4->raise();
+    Form4->activateWindow();
+}
+
+void TForm1::ApplyLivePolling()
+{
+    if (LivePolling) {
+        if (!GetTimer.isActive())
+            GetTimer.start();
+        ui->SB_Autoget->setIcon(QIcon(QStringLiteral(":/images/tick.png")));
+    } else {
+        GetTimer.stop();
+        ui->SB_Autoget->setIcon(QIcon());
+    }
+}
+
+void TForm1::StopLivePolling()
+{
+    LivePolling = false;
+    ApplyLivePolling();
+}

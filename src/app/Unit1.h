@@ -1,0 +1,151 @@
+#pragma once
+
+// The main window. It holds the program state and the handlers of its
+// controls; each subsystem's handlers are defined in that subsystem's folder
+// (app/, device/, live/, tools/), the algorithms in plain modules beside them.
+
+#include "app/appwindows.h"
+#include "app/deviceconfig.h"
+
+#include <QMainWindow>
+#include <QPalette>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+class QLabel;
+class QByteArray;
+
+namespace Ui { class TForm1; }
+namespace tavix::device { class TEasyHID; }
+namespace tavix::wire { struct LiveSample; }
+
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(const tavix::AppEnvironment &environment, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The secondary windows exist only after this window; until they are
+    // attached, code that would touch them skips it.
+    void attachWindows(TForm2 *form2, TForm3 *form3, TForm4 *form4, TForm5 *form5);
+
+    // The protocol log keeps this many newest lines (a day of live polling
+    // would otherwise fill the memory).
+    static constexpr int ProtocolLogMaxLines = 50000;
+
+    // State (read by the dialogs and the tests).
+    int ServiceLevel = 0;
+    int LanguageIndex = 0;
+    bool LivePolling = false;
+    QString CurrentFileName;
+    QString LastReportText;
+    double LiveTemperature = 0;
+    double LiveConductivity = 0;
+
+    tavix::device::TEasyHID *EasyHID1 = nullptr;
+    QTimer StartTimer;
+    QTimer GetTimer;
+
+    // Configuration model.
+    tavix::DeviceConfig deviceConfig() const;
+    const tavix::RangeDerived &derived() const { return m_derived; }
+    void ApplyRange();
+    void ApplyLivePolling();
+    void StopLivePolling();
+
+    // Common refresh and its parts.
+    void UpdatePanel(const QString &callerName);
+    void UpdateScaleLabels();
+    void DrawScalePanels();
+
+    // Protocol log on the "USB" page.
+    void appendProtocolLine(const QString &line);
+    void appendHexDump(const QByteArray &bytes);
+    QStringList protocolLines() const;
+
+    // Status bar panels 0..3.
+    QLabel *statusPanel(int index) const;
+
+    Ui::TForm1 *form() const { return ui.get(); }
+
+public slots:
+    // Application shell.
+    void StartTimerTimer();
+    void Beenden1Click();
+    void BtnLogClick();
+    void BtnRechnerClick();
+
+    // Settings pages.
+    void CB_MessbereichChange();
+    void CB_MessbereichClick();
+    void CB_MessbereichExit();
+    void RB_ZK_1Change();
+    void RB_ZK_01Change();
+    void RB_ZK_001Change();
+    void FSE_ZKChange();
+    void RB_TK_NATChange();
+    void RB_TK_LINChange();
+    void RB_RT_20Change();
+    void RB_RT_25Change();
+    void FloatSpinEdit_r_minChange();
+    void FloatSpinEdit_r_maxChange();
+    void FloatSpinEdit_g_minChange();
+    void FloatSpinEdit_g_maxChange();
+    void CB_analog1_quelleChange();
+    void CB_analog1_quelleClick();
+    void CB_Analog1OutChange();
+    void CB_Analog1OutClick();
+    void CB_analog2_quelleChange();
+    void CB_analog2_quelleClick();
+    void CB_Analog2OutChange();
+    void CB_Analog2OutClick();
+    void PageControl1Exit();
+
+    // Language.
+    void SprachwahlChange();
+
+    // Diagnostic log.
+    void BtnClearClick();
+
+    // Device link.
+    void EasyHID1ShowStatus(const QString &Status);
+    void EasyHID1ConnectionEvent(bool Connectstate);
+
+    // Live page.
+    void SB_AutogetClick();
+    void GetTimerTimer();
+    void GetButtonClick();
+    void Panel_LFPaint();
+    void Panel_TemperaturPaint();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void setupStatusBar();
+    void wireApplicationControls();
+    void wireSettingsControls();
+    void wireLogControls();
+    void wireDeviceControls();
+    void wireLiveControls();
+    void applyServiceLevel();
+    void FillLanguageList();
+    tavix::CellConstantChoice selectedCellConstant() const;
+
+    std::unique_ptr<Ui::TForm1> ui;
+    tavix::AppEnvironment m_environment;
+    tavix::RangeDerived m_derived;
+    QLabel *m_statusPanels[4] = {};
+    QPalette m_defaultButtonPalette;
+    TForm2 *Form2 = nullptr;
+    TForm3 *Form3 = nullptr;
+    TForm4 *Form4 = nullptr;
+    TForm5 *Form5 = nullptr;
+};

@@ -1,0 +1,262 @@
+// Handlers of the pages "Einstellungen", "LEDs" and "Analog", the common
+// refresh, and the configuration model the controls hold.
+
+#include "app/Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include "app/ledrules.h"
+#include "app/rangetable.h"
+#include "i18n/messages.h"
+#include "tools/Unit5.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QMouseEvent>
+
+using tavix::i18n::rs;
+
+namespace {
+
+void applyLook(QRadioButton *button, tavix::ButtonLook look, const QPalette &defaultPalette)
+{
+    QPalette palette = defaultPalette;
+    switch (look) {
+    case tavix::ButtonLook::Normal:
+        button->setEnabled(true);
+        break;
+    case tavix::ButtonLook::Red:
+        button->setEnabled(true);
+        palette.setColor(QPalette::Active, QPalette::WindowText, Qt::red);
+        palette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::red);
+        break;
+    case tavix::ButtonLook::Off:
+        button->setEnabled(false);
+        break;
+    case tavix::ButtonLook::OffBlue:
+        button->setEnabled(false);
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, Qt::blue);
+        break;
+    }
+    button->setPalette(palette);
+}
+
+void applyLimits(QDoubleSpinBox *edit, const tavix::EditLimits &limits, double step, bool setMinimum)
+{
+    // Decimals, then maximum, then minimum; the edit clamps its value and
+    // reports the change, so the LED rules run as for a user's edit.
+    edit->setDecimals(limits.decimals);
+    edit->setMaximum(limits.maximum);
+    if (setMinimum)
+        edit->setMinimum(limits.minimum);
+    edit->setSingleStep(step);
+}
+
+} // namespace
+
+void TForm1::wireSettingsControls()
+{
+    connect(ui->CB_Messbereich, &QComboBox::activated, this, &TForm1::CB_MessbereichChange);
+    connect(ui->RB_ZK_1, &QRadioButton::toggled, this, &TForm1::RB_ZK_1Change);
+    connect(ui->RB_ZK_01, &QRadioButton::toggled, this, &TForm1::RB_ZK_01Change);
+    connect(ui->RB_ZK_001, &QRadioButton::toggled, this, &TForm1::RB_ZK_001Change);
+    connect(ui->FSE_ZK, &QDoubleSpinBox::valueChanged, this, &TForm1::FSE_ZKChange);
+    connect(ui->SE_TK_LIN, &QDoubleSpinBox::valueChanged, this, &TForm1::FSE_ZKChange);
+    connect(ui->RB_TK_NAT, &QRadioButton::toggled, this, &TForm1::RB_TK_NATChange);
+    connect(ui->RB_TK_LIN, &QRadioButton::toggled, this, &TForm1::RB_TK_LINChange);
+    connect(ui->RB_RT_20, &QRadioButton::toggled, this, &TForm1::RB_RT_20Change);
+    connect(ui->RB_RT_25, &QRadioButton::toggled, this, &TForm1::RB_RT_25Change);
+    connect(ui->FloatSpinEdit_r_min, &QDoubleSpinBox::valueChanged, this, &TForm1::FloatSpinEdit_r_minChange);
+    connect(ui->FloatSpinEdit_r_max, &QDoubleSpinBox::valueChanged, this, &TForm1::FloatSpinEdit_r_maxChange);
+    connect(ui->FloatSpinEdit_g_min, &QDoubleSpinBox::valueChanged, this, &TForm1::FloatSpinEdit_g_minChange);
+    connect(ui->FloatSpinEdit_g_max, &QDoubleSpinBox::valueChanged, this, &TForm1::FloatSpinEdit_g_maxChange);
+    connect(ui->CB_analog1_quelle, &QComboBox::activated, this, &TForm1::CB_analog1_quelleChange);
+    connect(ui->CB_Analog1Out, &QComboBox::activated, this, &TForm1::CB_Analog1OutChange);
+    connect(ui->CB_analog2_quelle, &QComboBox::activated, this, &TForm1::CB_analog2_quelleChange);
+    connect(ui->CB_Analog2Out, &QComboBox::activated, this, &TForm1::CB_Analog2OutChange);
+
+    // Clicks and focus changes of the selectors come through the event filter.
+    for (QComboBox *box : {ui->CB_Messbereich, ui->CB_analog1_quelle, ui->CB_Analog1Out,
+                           ui->CB_analog2_quelle, ui->CB_Analog2Out})
+        box->installEventFilter(this);
+
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const auto inside = [this](QWidget *w) { return w && (w == ui->PageControl1 || ui->PageControl1->isAncestorOf(w)); };
+        if (inside(old) && now && !inside(now))
+            PageControl1Exit();
+    });
+
+    m_defaultButtonPalette = ui->RB_ZK_1->palette();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == ui->CB_Messbereich)
+            CB_MessbereichClick();
+        else if (watched == ui->CB_analog1_quelle)
+            CB_analog1_quelleClick();
+        else if (watched == ui->CB_Analog1Out)
+            CB_Analog1OutClick();
+        else if (watched == ui->CB_analog2_quelle)
+            CB_analog2_quelleClick();
+        else if (watched == ui->CB_Analog2Out)
+            CB_Analog2OutClick();
+    } else if (event->type() == QEvent::FocusOut && watched == ui->CB_Messbereich) {
+        // Opening the list is not leaving the selector.
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            CB_MessbereichExit();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+tavix::DeviceConfig TForm1::deviceConfig() const
+{
+    tavix::DeviceConfig config;
+    config.measureResistance = !ui->RB_LF->isChecked();
+    config.cellConstant = selectedCellConstant();
+    config.rangeIndex = ui->CB_Messbereich->currentIndex();
+    config.cellConstantAdjust = ui->FSE_ZK->value();
+    config.compNatural = ui->RB_TK_NAT->isChecked();
+    config.compLinear = ui->RB_TK_LIN->isChecked();
+    config.linearCoefficient = ui->SE_TK_LIN->value();
+    config.ref20 = ui->RB_RT_20->isChecked();
+    config.ref25 = ui->RB_RT_25->isChecked();
+    config.redFrom = ui->FloatSpinEdit_r_min->value();
+    config.redTo = ui->FloatSpinEdit_r_max->value();
+    config.greenFrom = ui->FloatSpinEdit_g_min->value();
+    config.greenTo = ui->FloatSpinEdit_g_max->value();
+    config.analog1Source = ui->CB_analog1_quelle->currentIndex();
+    config.analog1Signal = ui->CB_Analog1Out->currentIndex();
+    config.analog2Source = ui->CB_analog2_quelle->currentIndex();
+    config.analog2Signal = ui->CB_Analog2Out->currentIndex();
+    config.derived = m_derived;
+    return config;
+}
+
+tavix::CellConstantChoice TForm1::selectedCellConstant() const
+{
+    // The last checked button wins, as the buttons are tested in this order.
+    tavix::CellConstantChoice choice = tavix::CellConstantChoice::None;
+    if (ui->RB_ZK_1->isChecked())
+        choice = tavix::CellConstantChoice::ZK1;
+    if (ui->RB_ZK_01->isChecked())
+        choice = tavix::CellConstantChoice::ZK01;
+    if (ui->RB_ZK_001->isChecked())
+        choice = tavix::CellConstantChoice::ZK001;
+    return choice;
+}
+
+void TForm1::ApplyRange()
+{
+    QRadioButton *const buttons[3] = {ui->RB_ZK_1, ui->RB_ZK_01, ui->RB_ZK_001};
+    for (QRadioButton *button : buttons)
+        applyLook(button, tavix::ButtonLook::Normal, m_defaultButtonPalette);
+
+    const tavix::RangeApplication application = tavix::applyRangeRules(
+        ui->CB_Messbereich->currentIndex(), selectedCellConstant(), m_derived);
+    for (int i = 0; i < 3; ++i)
+        applyLook(buttons[i], application.buttons[static_cast<std::size_t>(i)], m_defaultButtonPalette);
+    if (application.select)
+        buttons[static_cast<int>(*application.select)]->setChecked(true);
+
+    m_derived = application.derived;
+    const double step = m_derived.ledStep;
+    applyLimits(ui->FloatSpinEdit_r_min, application.redFrom, step, false);
+    applyLimits(ui->FloatSpinEdit_r_max, application.redTo, step, true);
+    applyLimits(ui->FloatSpinEdit_g_min, application.greenFrom, step, false);
+    applyLimits(ui->FloatSpinEdit_g_max, application.greenTo, step, true);
+}
+
+void TForm1::CB_MessbereichChange()
+{
+    StopLivePolling();
+    ApplyRange();
+    UpdatePanel(QStringLiteral("CB_MessbereichChange"));
+}
+
+void TForm1::CB_MessbereichClick()
+{
+    StopLivePolling();
+}
+
+void TForm1::CB_MessbereichExit()
+{
+    StopLivePolling();
+    ApplyRange();
+    UpdatePanel(QStringLiteral("CB_MessbereichExit"));
+}
+
+void TForm1::RB_ZK_1Change() { StopLivePolling(); }
+void TForm1::RB_ZK_01Change() { StopLivePolling(); }
+void TForm1::RB_ZK_001Change() { StopLivePolling(); }
+void TForm1::FSE_ZKChange() { StopLivePolling(); }
+void TForm1::RB_TK_NATChange() { StopLivePolling(); }
+void TForm1::RB_TK_LINChange() { StopLivePolling(); }
+void TForm1::RB_RT_20Change() { StopLivePolling(); }
+void TForm1::RB_RT_25Change() { StopLivePolling(); }
+
+void TForm1::FloatSpinEdit_r_minChange()
+{
+    StopLivePolling();
+    if (const auto to = tavix::ledRuleA(ui->FloatSpinEdit_r_min->value(), ui->FloatSpinEdit_r_max->value(), m_derived.ledStep))
+        ui->FloatSpinEdit_r_max->setValue(*to);
+    UpdatePanel(QStringLiteral("edit_r_minChange"));
+}
+
+void TForm1::FloatSpinEdit_r_maxChange()
+{
+    StopLivePolling();
+    if (const auto from = tavix::ledRuleB(ui->FloatSpinEdit_r_min->value(), ui->FloatSpinEdit_r_max->value(), m_derived.ledStep))
+        ui->FloatSpinEdit_r_min->setValue(*from);
+    UpdatePanel(QStringLiteral("edit_r_maxChange"));
+}
+
+void TForm1::FloatSpinEdit_g_minChange()
+{
+    StopLivePolling();
+    if (const auto to = tavix::ledRuleA(ui->FloatSpinEdit_g_min->value(), ui->FloatSpinEdit_g_max->value(), m_derived.ledStep))
+        ui->FloatSpinEdit_g_max->setValue(*to);
+    UpdatePanel(QStringLiteral("edit_g_minExit"));
+}
+
+void TForm1::FloatSpinEdit_g_maxChange()
+{
+    StopLivePolling();
+    if (const auto from = tavix::ledRuleB(ui->FloatSpinEdit_g_min->value(), ui->FloatSpinEdit_g_max->value(), m_derived.ledStep))
+        ui->FloatSpinEdit_g_min->setValue(*from);
+    UpdatePanel(QStringLiteral("edit_g_maxExit"));
+}
+
+void TForm1::CB_analog1_quelleChange() { UpdatePanel(QStringLiteral("CB_analog1_quelleChange")); }
+void TForm1::CB_analog1_quelleClick() { StopLivePolling(); }
+void TForm1::CB_Analog1OutChange() { UpdatePanel(QStringLiteral("CB_Analog1OutChange")); }
+void TForm1::CB_Analog1OutClick() { StopLivePolling(); }
+void TForm1::CB_analog2_quelleChange() { UpdatePanel(QStringLiteral("CB_analog2_quelleChange")); }
+void TForm1::CB_analog2_quelleClick() { StopLivePolling(); }
+void TForm1::CB_Analog2OutChange() { UpdatePanel(QStringLiteral("CB_Analog12OutChange")); }
+void TForm1::CB_Analog2OutClick() { StopLivePolling(); }
+
+void TForm1::PageControl1Exit()
+{
+    UpdatePanel(QStringLiteral("PageControl1Exit"));
+}
+
+void TForm1::UpdatePanel(const QString &callerName)
+{
+    if (Form5)
+        Form5->appendLine(QStringLiteral("UpdatePanel von: ") + callerName);
+    UpdateScaleLabels();
+    DrawScalePanels();
+}
+
+void TForm1::UpdateScaleLabels()
+{
+    const auto label = [this](int source) {
+        if (source == 1)
+            return rs("unit1.rsprftc");
+        return rs("unit1.rsprf1") + ui->CB_Messbereich->currentText();
+    };
+    ui->LabelAnalog1Scale->setText(label(ui->CB_analog1_quelle->currentIndex()));
+    ui->LabelAnalog2Scale->setText(label(ui->CB_analog2_quelle->currentIndex()));
+}

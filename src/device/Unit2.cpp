@@ -1,0 +1,67 @@
+#include "device/Unit2.h"
+
+#include "ui_Unit2.h"
+
+#include "app/Unit1.h"
+#include "i18n/messages.h"
+
+using tavix::i18n::rs;
+
+TForm2::TForm2(TForm1 *mainWindow, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm2>()), m_mainWindow(mainWindow)
+{
+    ui->setupUi(this);
+    setModal(false);
+    Timer1.setInterval(100);
+    connect(&Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::StartProgress(const QString &Title)
+{
+    m_mainWindow->LivePolling = false;
+    m_mainWindow->ApplyLivePolling();
+    TickCount = 0;
+    ui->ProgressBar1->setValue(0);
+    Timer1.start();
+    ui->Label1->setText(Title);
+    ui->Log->clear();
+    ui->Log->setVisible(false);
+}
+
+void TForm2::Timer1Timer()
+{
+    if (TickCount < TimeoutTicks) {
+        ++TickCount;
+        ui->ProgressBar1->setValue(TickCount);
+    } else {
+        ui->Label1->setText(rs("unit2.rstimeout"));
+        Timer1.stop();
+    }
+}
+
+void TForm2::FinishOk()
+{
+    Timer1.stop();
+    close();
+    if (m_mainWindow->ServiceLevel == 0) {
+        m_mainWindow->LivePolling = true;
+        m_mainWindow->ApplyLivePolling();
+    }
+}
+
+void TForm2::FinishError(const QString &Text)
+{
+    Timer1.stop();
+    if (!Text.isEmpty()) {
+        ui->Log->setVisible(true);
+        ui->Log->appendPlainText(Text);
+    }
+}
+
+void TForm2::Button1Click()
+{
+    close();
+}

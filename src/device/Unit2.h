@@ -1,0 +1,40 @@
+#pragma once
+
+// The progress dialog of a configuration transfer: a 3-second count that
+// ends in a timeout text unless an answer finishes it first.
+
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+
+namespace Ui { class TForm2; }
+class TForm1;
+
+class TForm2 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TimeoutTicks = 30;
+
+    explicit TForm2(TForm1 *mainWindow, QWidget *parent = nullptr);
+    ~TForm2() override;
+
+    void StartProgress(const QString &Title);
+    void FinishOk();
+    void FinishError(const QString &Text);
+
+    int TickCount = 0;
+    QTimer Timer1;
+
+    Ui::TForm2 *form() const { return ui.get(); }
+
+public slots:
+    void Timer1Timer();
+    void Button1Click();
+
+private:
+    std::unique_ptr<Ui::TForm2> ui;
+    TForm1 *m_mainWindow;
+};

@@ -1,0 +1,39 @@
+#include "device/Unit3.h"
+
+#include "ui_Unit3.h"
+
+#include "app/Unit1.h"
+#include "ui_Unit1.h"
+
+TForm3::TForm3(TForm1 *mainWindow, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm3>()), m_mainWindow(mainWindow)
+{
+    ui->setupUi(this);
+    setModal(false);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+}
+
+TForm3::~TForm3() = default;
+
+void TForm3::showWarning()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm3::Button1Click()
+{
+    close();
+}
+
+void TForm3::Button2Click()
+{
+    m_mainWindow->form()->BtnLesen->click();
+    close();
+}
+
+void TForm3::Label1Click()
+{
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// Warning shown when a measurement reveals that the device holds another
+// configuration than the one on screen; it offers to read the device's.
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui { class TForm3; }
+class TForm1;
+
+class TForm3 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TForm3(TForm1 *mainWindow, QWidget *parent = nullptr);
+    ~TForm3() override;
+
+    // Shows the warning, or brings it to the front when it is already shown.
+    void showWarning();
+
+    Ui::TForm3 *form() const { return ui.get(); }
+
+public slots:
+    void Button1Click();
+    void Button2Click();
+    void Label1Click();
+
+private:
+    std::unique_ptr<Ui::TForm3> ui;
+    TForm1 *m_mainWindow;
+};

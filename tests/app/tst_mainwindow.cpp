@@ -1,0 +1,471 @@
+// The main window's shell and settings pages, driven as a user would.
+
+#include "windowfixture.h"
+
+#include "app/servicelevel.h"
+#include "tools/Unit4.h"
+#include "tools/Unit5.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using tavix::CellConstantChoice;
+
+namespace {
+
+QStringList logWindowLines(const WindowFixture &f)
+{
+    const QString text = f.windows->form5()->findChild<QPlainTextEdit *>(QStringLiteral("MemoLog"))->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// A user's choice in a drop-down list.
+void choose(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+// Typing a value into a numeric edit and confirming it with Enter.
+void typeValue(QDoubleSpinBox *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QString buttonLook(QRadioButton *button)
+{
+    const QColor text = button->palette().color(button->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                                QPalette::WindowText);
+    QString look = button->isEnabled() ? QStringLiteral("on") : QStringLiteral("off");
+    if (text == QColor(Qt::red))
+        look += QStringLiteral(" red");
+    else if (text == QColor(Qt::blue))
+        look += QStringLiteral(" blue");
+    return look;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsWithTheStartConfiguration()
+    {
+        WindowFixture f;
+        TForm1 *form = f.start();
+        Ui::TForm1 *ui = f.ui();
+
+        QCOMPARE(form->windowTitle(), QStringLiteral("Tavix-2x Analog 1.0.0.8"));
+        QCOMPARE(ui->VersionLabel->text(), QStringLiteral("Version: 1.0.0.8"));
+        QCOMPARE(form->size(), QSize(597, 722));
+        QCOMPARE(form->ServiceLevel, 0);
+        QCOMPARE(form->LanguageIndex, 0);
+
+        const QTabWidget *pages = ui->PageControl1;
+        QStringList visibleTabs;
+        for (int i = 0; i < pages->count(); ++i) {
+            if (pages->isTabVisible(i))
+                visibleTabs << pages->tabText(i);
+        }
+        QCOMPARE(visibleTabs, (QStringList{"Einstellungen", "LEDs", "Analog", "Live"}));
+        QCOMPARE(pages->currentIndex(), 0);
+        QVERIFY(!ui->PageControl2->isTabVisible(2));
+
+        QCOMPARE(ui->CB_Messbereich->count(), 20);
+        QCOMPARE(ui->CB_Messbereich->currentText(), QStringLiteral("5.000µS"));
+        QVERIFY(!ui->CB_Messbereich->isEditable());
+        QVERIFY(ui->RB_ZK_1->isChecked());
+        QVERIFY(ui->RB_TK_NAT->isChecked());
+        QVERIFY(ui->RB_RT_25->isChecked());
+        QVERIFY(ui->RB_LF->isChecked());
+        QCOMPARE(ui->SE_TK_LIN->value(), 3.0);
+        QCOMPARE(ui->FSE_ZK->text(), QStringLiteral("0,0"));
+        QCOMPARE(ui->CB_analog1_quelle->currentText(), QStringLiteral("LF"));
+        QCOMPARE(ui->CB_analog2_quelle->currentText(), QStringLiteral("Temperatur"));
+        QCOMPARE(ui->LabelAnalog1Scale->text(), QStringLiteral("0 bis 5.000µS"));
+        QCOMPARE(ui->LabelAnalog2Scale->text(), QStringLiteral("0 bis 100°C"));
+
+        // Row 5 limits, no decimals.
+        QCOMPARE(ui->FloatSpinEdit_r_min->maximum(), 4990.0);
+        QCOMPARE(ui->FloatSpinEdit_r_max->minimum(), 10.0);
+        QCOMPARE(ui->FloatSpinEdit_g_min->maximum(), 5000.0);
+        QCOMPARE(ui->FloatSpinEdit_g_max->minimum(), 10.0);
+        QCOMPARE(ui->FloatSpinEdit_r_min->decimals(), 0);
+        QCOMPARE(ui->FloatSpinEdit_r_min->value(), 2000.0);
+        QCOMPARE(ui->FloatSpinEdit_r_max->value(), 5000.0);
+        QCOMPARE(ui->FloatSpinEdit_g_max->value(), 3000.0);
+
+        QVERIFY(form->LivePolling);
+        QVERIFY(form->GetTimer.isActive());
+        QVERIFY(!ui->SB_Autoget->icon().isNull());
+        QVERIFY(form->CurrentFileName.isEmpty());
+        QVERIFY(!ui->Speichern1->isEnabled());
+        QVERIFY(ui->BtnReportEdit->isHidden());
+        QVERIFY(ui->BtnRechner->isHidden());
+        QVERIFY(ui->BtnLog->isHidden());
+        QVERIFY(ui->Memo3->isHidden());
+        QCOMPARE(form->statusPanel(2)->text(), QStringLiteral("USB Getrennt"));
+    }
+
+    void refreshTraceReachesTheLogWindowFromTheStartTimerOn()
+    {
+        WindowFixture f;
+        TForm1 *form = f.start();
+        QVERIFY(form->StartTimer.isActive());
+        QVERIFY(logWindowLines(f).isEmpty()); // "FormCreate" ran before the log window existed
+        QTRY_VERIFY_WITH_TIMEOUT(!form->StartTimer.isActive(), 3000);
+        QCOMPARE(logWindowLines(f), QStringList{QStringLiteral("UpdatePanel von: StartTimer")});
+
+        choose(f.ui()->CB_Messbereich, 0);
+        QCOMPARE(logWindowLines(f).last(), QStringLiteral("UpdatePanel von: CB_MessbereichChange"));
+        choose(f.ui()->CB_Analog2Out, 1);
+        QCOMPARE(logWindowLines(f).last(), QStringLiteral("UpdatePanel von: CB_Analog12OutChange"));
+    }
+
+    void applyRangeThroughTheSelector_data()
+    {
+        QTest::addColumn<CellConstantChoice>("before");
+        QTest::addColumn<int>("range");
+        QTest::addColumn<CellConstantChoice>("after");
+        QTest::addColumn<QStringList>("looks");
+
+        QTest::newRow("200mS from ZK 001") << CellConstantChoice::ZK001 << 0 << CellConstantChoice::ZK1
+                                           << QStringList{"on", "off", "off"};
+        QTest::newRow("50µS from ZK 1") << CellConstantChoice::ZK1 << 11 << CellConstantChoice::ZK001
+                                        << QStringList{"off blue", "on red", "on"};
+        QTest::newRow("100µS keeps ZK 01") << CellConstantChoice::ZK01 << 10 << CellConstantChoice::ZK01
+                                           << QStringList{"on red", "on", "on"};
+        QTest::newRow("1.000µS keeps ZK 01") << CellConstantChoice::ZK01 << 7 << CellConstantChoice::ZK01
+                                             << QStringList{"on", "on red", "off"};
+        QTest::newRow("1.000µS from ZK 001") << CellConstantChoice::ZK001 << 7 << CellConstantChoice::ZK1
+                                             << QStringList{"on", "on red", "off"};
+        QTest::newRow("5.000nS from ZK 1") << CellConstantChoice::ZK1 << 14 << CellConstantChoice::ZK001
+                                           << QStringList{"off blue", "off blue", "on"};
+    }
+
+    void applyRangeThroughTheSelector()
+    {
+        QFETCH(CellConstantChoice, before);
+        QFETCH(int, range);
+        QFETCH(CellConstantChoice, after);
+        QFETCH(QStringList, looks);
+
+        WindowFixture f;
+        TForm1 *form = f.start();
+        Ui::TForm1 *ui = f.ui();
+        QRadioButton *buttons[3] = {ui->RB_ZK_1, ui->RB_ZK_01, ui->RB_ZK_001};
+        choose(ui->CB_Messbereich, 10); // all three buttons enabled
+        buttons[static_cast<int>(before)]->setChecked(true);
+        choose(ui->CB_Messbereich, range);
+
+        QVERIFY(buttons[static_cast<int>(after)]->isChecked());
+        QCOMPARE((QStringList{buttonLook(buttons[0]), buttonLook(buttons[1]), buttonLook(buttons[2])}), looks);
+        QCOMPARE(form->deviceConfig().cellConstant, after);
+        QVERIFY(!form->LivePolling);
+    }
+
+    void colorsReturnToDefaultBeforeTheNextRow()
+    {
+        WindowFixture f;
+        f.start();
+        Ui::TForm1 *ui = f.ui();
+        choose(ui->CB_Messbereich, 11);
+        choose(ui->CB_Messbereich, 5);
+        QVERIFY(ui->RB_ZK_1->isChecked());
+        QCOMPARE(buttonLook(ui->RB_ZK_1), QStringLiteral("on"));
+        QCOMPARE(buttonLook(ui->RB_ZK_01), QStringLiteral("off"));
+        QCOMPARE(buttonLook(ui->RB_ZK_001), QStringLiteral("off"));
+    }
+
+    void ledLimitsFollowTheRange_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("redFromMax");
+        QTest::addColumn<double>("toMin");
+        QTest::addColumn<double>("greenFromMax");
+        QTest::newRow("200mS") << 0 << 1 << 199.0 << 1.0 << 200.0;
+        QTest::newRow("10mS") << 4 << 2 << 9.9 << 0.1 << 10.0;
+        QTest::newRow("100nS") << 19 << 0 << 90.0 << 10.0 << 100.0;
+    }
+
+    void ledLimitsFollowTheRange()
+    {
+        QFETCH(int, range);
+        QFETCH(int, decimals);
+        QFETCH(double, redFromMax);
+        QFETCH(double, toMin);
+        QFETCH(double, greenFromMax);
+        WindowFixture f;
+        f.start();
+        Ui::TForm1 *ui = f.ui();
+        choose(ui->CB_Messbereich, range);
+        for (QDoubleSpinBox *edit : {ui->FloatSpinEdit_r_min, ui->FloatSpinEdit_r_max, ui->FloatSpinEdit_g_min,
+                                     ui->FloatSpinEdit_g_max})
+            QCOMPARE(edit->decimals(), decimals);
+        QCOMPARE(ui->FloatSpinEdit_r_min->maximum(), redFromMax);
+        QCOMPARE(ui->FloatSpinEdit_r_max->minimum(), toMin);
+        QCOMPARE(ui->FloatSpinEdit_g_max->minimum(), toMin);
+        QCOMPARE(ui->FloatSpinEdit_g_min->maximum(), greenFromMax);
+        QCOMPARE(ui->FloatSpinEdit_r_min->minimum(), 0.0);
+    }
+
+    void switchingTo200mSClampsTheRedRange()
+    {
+        WindowFixture f;
+        f.start();
+        Ui::TForm1 *ui = f.ui();
+        choose(ui->CB_Messbereich, 0);
+        QCOMPARE(ui->FloatSpinEdit_r_min->value(), 199.0);
+        QCOMPARE(ui->FloatSpinEdit_r_max->value(), 200.0);
+        QCOMPARE(ui->FloatSpinEdit_r_min->text(), QStringLiteral("199,0"));
+    }
+
+    void greenRuleCascade()
+    {
+        WindowFixture f;
+        f.start();
+        Ui::TForm1 *ui = f.ui();
+        ui->FloatSpinEdit_g_min->setValue(2998);
+        QCOMPARE(ui->FloatSpinEdit_g_max->value(), 3008.0);
+        ui->FloatSpinEdit_g_max->setValue(100);
+        QCOMPARE(ui->FloatSpinEdit_g_min->value(), 90.0);
+        // Rule A asks for 5010, the edit clamps to 5000, and rule B answers.
+        ui->FloatSpinEdit_g_min->setValue(5000);
+        QCOMPARE(ui->FloatSpinEdit_g_max->value(), 5000.0);
+        QCOMPARE(ui->FloatSpinEdit_g_min->value(), 4990.0);
+    }
+
+    void redRuleCascade()
+    {
+        WindowFixture f;
+        f.start();
+        Ui::TForm1 *ui = f.ui();
+        ui->FloatSpinEdit_r_max->setValue(1000);
+        QCOMPARE(ui->FloatSpinEdit_r_min->value(), 990.0);
+        // Exactly two steps apart changes nothing else.
+        ui->FloatSpinEdit_r_min->setValue(990);
+        ui->FloatSpinEdit_r_max->setValue(1000);
+        ui->FloatSpinEdit_r_min->setValue(990);
+        QCOMPARE(ui->FloatSpinEdit_r_max->value(), 1000.0);
+    }
+
+    void typedValuesClampAndConfirmOnEnter()
+    {
+        WindowFixture f;
+        TForm1 *form = f.start();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        Ui::TForm1 *ui = f.ui();
+        ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+
+        // 4995 is above the maximum 4990 of "rot von": it is clamped, and
+        // "bis" stays because 5000 is not below 4990 + 10.
+        typeValue(ui->FloatSpinEdit_r_min, QStringLiteral("4995"));
+        QCOMPARE(ui->FloatSpinEdit_r_min->value(), 4990.0);
+        QCOMPARE(ui->FloatSpinEdit_r_max->value(), 5000.0);
+
+        // Half-typed numbers do not move the other edit: 1000 into "bis"
+        // passes 1, 10 and 100 on the way.
+        typeValue(ui->FloatSpinEdit_r_max, QStringLiteral("1000"));
+        QCOMPARE(ui->FloatSpinEdit_r_max->value(), 1000.0);
+        QCOMPARE(ui->FloatSpinEdit_r_min->value(), 990.0);
+
+        // Half steps in "200mS", with a decimal comma on an English system.
+        choose(ui->CB_Messbereich, 0);
+        ui->FloatSpinEdit_g_max->setValue(150.5);
+        typeValue(ui->FloatSpinEdit_g_min, QStringLiteral("150"));
+        QCOMPARE(ui->FloatSpinEdit_g_max->value(), 151.0);
+        QCOMPARE(ui->FloatSpinEdit_g_max->text(), QStringLiteral("151,0"));
+        typeValue(ui->FSE_ZK, QStringLiteral("-1,5"));
+        QCOMPARE(ui->FSE_ZK->value(), -1.5);
+        typeValue(ui->FSE_ZK, QStringLiteral("-20"));
+        QCOMPARE(ui->FSE_ZK->value(), -12.0);
+    }
+
+    void everySettingsEditStopsPolling_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("adjustment") << "FSE_ZK";
+        QTest::newRow("coefficient") << "SE_TK_LIN";
+        QTest::newRow("compensation") << "RB_TK_LIN";
+        QTest::newRow("reference") << "RB_RT_20";
+        QTest::newRow("red from") << "FloatSpinEdit_r_min";
+        QTest::newRow("green to") << "FloatSpinEdit_g_max";
+    }
+
+    void everySettingsEditStopsPolling()
+    {
+        QFETCH(QString, control);
+        WindowFixture f;
+        TForm1 *form = f.start();
+        QVERIFY(form->LivePolling);
+        QWidget *widget = form->findChild<QWidget *>(control);
+        QVERIFY(widget);
+        if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
+            QVERIFY(!radio->isChecked());
+            radio->setChecked(true);
+        } else if (auto *edit = qobject_cast<QDoubleSpinBox *>(widget)) {
+            edit->setValue(edit->value() == edit->minimum() ? edit->maximum() : edit->minimum());
+        }
+        QVERIFY(!form->LivePolling);
+        QVERIFY(!form->GetTimer.isActive());
+        QVERIFY(f.ui()->SB_Autoget->icon().isNull());
+    }
+
+    void analogSelectorsStopPollingOnlyWhenClicked()
+    {
+        WindowFixture f;
+        TForm1 *form = f.start();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        Ui::TForm1 *ui = f.ui();
+        ui->PageControl1->setCurrentWidget(ui->TabSheet3);
+
+        // Keyboard change: the label follows at once, polling stays on.
+        ui->CB_analog1_quelle->setFocus();
+        QTest::keyClick(ui->CB_analog1_quelle, Qt::Key_Down);
+        QCOMPARE(ui->CB_analog1_quelle->currentIndex(), 1);
+        QCOMPARE(ui->LabelAnalog1Scale->text(), QStringLiteral("0 bis 100°C"));
+        QVERIFY(form->LivePolling);
+
+        // A click stops it.
+        QTest::mouseClick(ui->CB_analog2_quelle, Qt::LeftButton);
+        QVERIFY(!form->LivePolling);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        choose(ui->CB_analog2_quelle, 0);
+        QCOMPARE(ui->LabelAnalog2Scale->text(), QStringLiteral("0 bis 5.000µS"));
+
+        // A range change updates every "LF" label.
+        choose(ui->CB_Messbereich, 19);
+        QCOMPARE(ui->LabelAnalog2Scale->text(), QStringLiteral("0 bis 100nS"));
+        QCOMPARE(ui->LabelAnalog1Scale->text(), QStringLiteral("0 bis 100°C"));
+    }
+
+    void serviceLevels_data()
+    {
+        QTest::addColumn<QVariant>("intern");
+        QTest::addColumn<bool>("usb");
+        QTest::addColumn<bool>("reportSetup");
+        QTest::addColumn<bool>("log");
+        QTest::addColumn<bool>("polling");
+        QTest::newRow("none") << QVariant() << false << false << false << true;
+        QTest::newRow("zero") << QVariant(0) << false << false << false << true;
+        QTest::newRow("full service") << QVariant(tavix::FullServiceCode) << true << true << true << false;
+        QTest::newRow("report service") << QVariant(tavix::ReportServiceCode) << false << true << false << true;
+        QTest::newRow("other") << QVariant(42) << false << false << false << true;
+        QTest::newRow("not an integer") << QVariant(QStringLiteral("zwei")) << false << false << false << true;
+    }
+
+    void serviceLevels()
+    {
+        QFETCH(QVariant, intern);
+        QFETCH(bool, usb);
+        QFETCH(bool, reportSetup);
+        QFETCH(bool, log);
+        QFETCH(bool, polling);
+        WindowFixture f;
+        if (intern.isValid())
+            f.writeSetting(QStringLiteral("intern"), intern);
+        TForm1 *form = f.start();
+        Ui::TForm1 *ui = f.ui();
+        QCOMPARE(ui->PageControl1->isTabVisible(ui->PageControl1->indexOf(ui->TabSheet8)), usb);
+        QCOMPARE(!ui->Memo3->isHidden(), usb);
+        QCOMPARE(!ui->BtnReportEdit->isHidden(), reportSetup);
+        QCOMPARE(!ui->BtnLog->isHidden(), log);
+        QVERIFY(ui->BtnRechner->isHidden());
+        QVERIFY(!ui->PageControl1->isTabVisible(ui->PageControl1->indexOf(ui->TabSheet4)));
+        QCOMPARE(form->LivePolling, polling);
+        QCOMPARE(form->GetTimer.isActive(), polling);
+        QCOMPARE(ui->SB_Autoget->icon().isNull(), !polling);
+    }
+
+    void languageIndexRoundTrip()
+    {
+        WindowFixture f;
+        TForm1 *form = f.start();
+        QCOMPARE(form->LanguageIndex, 0);
+        QVERIFY(!QFile::exists(f.settingsPath()));
+        form->close();
+        QCOMPARE(f.readSetting(QStringLiteral("lang")).toInt(), 0);
+        QVERIFY(!f.readSetting(QStringLiteral("intern")).isValid());
+        f.stop();
+
+        // A stored index without a matching entry is kept and written back.
+        f.writeSetting(QStringLiteral("lang"), 3);
+        f.writeSetting(QStringLiteral("intern"), 7);
+        form = f.start();
+        QCOMPARE(form->LanguageIndex, 3);
+        QCOMPARE(f.ui()->Sprachwahl->currentIndex(), -1);
+        f.ui()->Beenden1->trigger();
+        QCOMPARE(f.readSetting(QStringLiteral("lang")).toInt(), 3);
+        QCOMPARE(f.readSetting(QStringLiteral("intern")).toInt(), 7);
+    }
+
+    void badStoredValuesGiveTheDefaults()
+    {
+        WindowFixture f;
+        f.writeSetting(QStringLiteral("lang"), QStringLiteral("x"));
+        f.writeSetting(QStringLiteral("intern"), QStringList{QStringLiteral("2804"), QStringLiteral("1")});
+        TForm1 *form = f.start();
+        QCOMPARE(form->LanguageIndex, 0);
+        QCOMPARE(form->ServiceLevel, 0);
+        QVERIFY(form->LivePolling);
+    }
+
+    void logAndCalculatorButtonsShowTheirWindows()
+    {
+        WindowFixture f;
+        f.writeSetting(QStringLiteral("intern"), tavix::FullServiceCode);
+        f.start();
+        QTest::mouseClick(f.ui()->BtnLog, Qt::LeftButton);
+        QVERIFY(f.windows->form5()->isVisible());
+        QTest::mouseClick(f.ui()->BtnLog, Qt::LeftButton);
+        QVERIFY(f.ui()->BtnLog->isEnabled());
+        f.form1()->BtnRechnerClick();
+        QVERIFY(f.windows->form4()->isVisible());
+    }
+
+    void protocolLogClearButton()
+    {
+        WindowFixture f;
+        TForm1 *form = f.start();
+        form->appendProtocolLine(QStringLiteral("eins"));
+        form->appendHexDump(QByteArray("\x42\x31\x57", 3));
+        QCOMPARE(form->protocolLines().last(), QStringLiteral(" 42 31 57                :  B1W     "));
+        QTest::mouseClick(f.ui()->BtnClear, Qt::LeftButton);
+        QVERIFY(form->protocolLines().isEmpty());
+        QCOMPARE(f.ui()->Memo_Log->maximumBlockCount(), TForm1::ProtocolLogMaxLines);
+    }
+
+    void everyControlHasAnAccessibleName()
+    {
+        WindowFixture f;
+        TForm1 *form = f.start();
+        const QList<QWidget *> widgets = form->findChildren<QWidget *>();
+        QStringList unnamed;
+        for (QWidget *widget : widgets) {
+            const bool interactive = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget)
+                || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QPlainTextEdit *>(widget)
+                || qobject_cast<ScalePanel *>(widget);
+            if (!interactive || widget->objectName() == QLatin1String("Memo1")
+                || widget->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+            if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed << widget->objectName();
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

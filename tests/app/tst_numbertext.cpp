@@ -1,0 +1,106 @@
+// Runs under an English locale (see CMakeLists.txt): the texts must still use
+// the decimal comma and full-stop grouping.
+
+#include "app/numbertext.h"
+
+#include <QTest>
+
+using namespace tavix;
+
+class TestNumberText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Also with an English default locale set inside the process.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(QLocale::system().decimalPoint(), QStringLiteral("."));
+    }
+
+    void number_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("grouped one decimal") << 1234.5 << 1 << "1.234,5";
+        QTest::newRow("three decimals") << 5000.0 << 3 << "5.000,000";
+        QTest::newRow("resistance label") << 12345.0 << 1 << "12.345,0";
+        QTest::newRow("millions") << 200000.0 << 3 << "200.000,000";
+        QTest::newRow("small") << 50.0 << 3 << "50,000";
+        QTest::newRow("rounds") << 0.04999 << 1 << "0,0";
+        QTest::newRow("negative") << -1234.26 << 1 << "-1.234,3";
+        QTest::newRow("no decimals") << 1999.6 << 0 << "2.000";
+    }
+
+    void number()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(formatNumber(value, decimals), text);
+    }
+
+    void general_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("23,5") << 23.5 << "23,5";
+        QTest::newRow("whole") << 23.0 << "23";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("no grouping") << 5000.0 << "5000";
+        QTest::newRow("negative") << -1.5 << "-1,5";
+        QTest::newRow("15 digits") << 1000.0 / 47.0 << "21,2765957446809";
+        QTest::newRow("rounds to 15") << 99.99999999999999 << "100";
+        QTest::newRow("small plain") << 0.0001 << "0,0001";
+        QTest::newRow("small exponent") << 1e-11 << "1E-11";
+        QTest::newRow("small exponent digits") << 1.5e-7 << "1,5E-7";
+        QTest::newRow("large plain") << 123456789012345.0 << "123456789012345";
+        QTest::newRow("large exponent") << 1e20 << "1E20";
+        QTest::newRow("infinite") << qInf() << "+Inf";
+    }
+
+    void general()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(formatGeneral(value), text);
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("comma") << "1,5" << true << 1.5;
+        QTest::newRow("integer") << "2000" << true << 2000.0;
+        QTest::newRow("negative") << "-1,5" << true << -1.5;
+        QTest::newRow("full stop is not a decimal point") << "1.5" << false << 0.0;
+        QTest::newRow("grouping refused") << "2.000" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("text") << "abc" << false << 0.0;
+        QTest::newRow("two commas") << "1,5,0" << false << 0.0;
+    }
+
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        double parsed = 0;
+        QCOMPARE(parseDecimal(text, &parsed), ok);
+        if (ok)
+            QCOMPARE(parsed, value);
+    }
+
+    void longTimeUsesTheSystemFormat()
+    {
+        const QTime time(14, 3, 27);
+        QCOMPARE(formatLongTime(time), QLocale::system().toString(time, QLocale::LongFormat));
+        QVERIFY(formatLongTime(time).contains(QStringLiteral("03")));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestNumberText)
+#include "tst_numbertext.moc"

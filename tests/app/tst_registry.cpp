@@ -1,0 +1,73 @@
+#include "app/registry.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tavix;
+
+class TestRegistry : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    SettingsOpener opener(const QString &name) const
+    {
+        const QString path = m_dir.filePath(name);
+        return [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
+    }
+
+private slots:
+    void integerValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("typedStore");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<int>("result");
+        QTest::newRow("dword") << QVariant(3) << true << true << 3;
+        QTest::newRow("negative dword") << QVariant(-2) << true << true << -2;
+        QTest::newRow("text in typed store") << QVariant(QStringLiteral("3")) << true << false << 0;
+        QTest::newRow("text in ini store") << QVariant(QStringLiteral("3")) << false << true << 3;
+        QTest::newRow("word text in ini") << QVariant(QStringLiteral("drei")) << false << false << 0;
+        QTest::newRow("fraction in ini") << QVariant(QStringLiteral("3.5")) << false << false << 0;
+        QTest::newRow("blank around") << QVariant(QStringLiteral(" 3")) << false << false << 0;
+        QTest::newRow("too wide") << QVariant(qlonglong(1) << 40) << true << false << 0;
+        QTest::newRow("binary") << QVariant(QByteArray("\x01\x02")) << true << false << 0;
+        QTest::newRow("list") << QVariant(QStringList{QStringLiteral("1")}) << false << false << 0;
+        QTest::newRow("absent") << QVariant() << true << false << 0;
+    }
+
+    void integerValues()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, typedStore);
+        QFETCH(bool, present);
+        QFETCH(int, result);
+        const std::optional<int> read = registryInteger(value, typedStore);
+        QCOMPARE(read.has_value(), present);
+        if (present)
+            QCOMPARE(*read, result);
+    }
+
+    void missingStoreGivesNothing()
+    {
+        const StoredValues values = readStoredValues(opener(QStringLiteral("none.ini")));
+        QVERIFY(!values.lang);
+        QVERIFY(!values.intern);
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("none.ini"))));
+    }
+
+    void languageRoundTripKeepsIntern()
+    {
+        const SettingsOpener open = opener(QStringLiteral("round.ini"));
+        open()->setValue(QStringLiteral("intern"), 1907);
+        QVERIFY(writeLanguageIndex(open, 3));
+        const StoredValues values = readStoredValues(open);
+        QCOMPARE(values.lang, std::optional<int>(3));
+        QCOMPARE(values.intern, std::optional<int>(1907));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegistry)
+#include "tst_registry.moc"
