@@ -83,6 +83,8 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
 
 TForm1::~TForm1()
 {
+    // Focus moves while the widgets are torn down; the form is gone by then.
+    disconnect(m_focusConnection);
     // The transport goes first, while the status bar its last event writes to
     // still exists.
     delete EasyHID1;

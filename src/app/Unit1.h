@@ -144,6 +144,7 @@ private:
     tavix::RangeDerived m_derived;
     QLabel *m_statusPanels[4] = {};
     QPalette m_defaultButtonPalette;
+    QMetaObject::Connection m_focusConnection;
     TForm2 *Form2 = nullptr;
     TForm3 *Form3 = nullptr;
     TForm4 *Form4 = nullptr;

@@ -80,7 +80,7 @@ void TForm1::wireSettingsControls()
                            ui->CB_analog2_quelle, ui->CB_Analog2Out})
         box->installEventFilter(this);
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const auto inside = [this](QWidget *w) { return w && (w == ui->PageControl1 || ui->PageControl1->isAncestorOf(w)); };
         if (inside(old) && now && !inside(now))
             PageControl1Exit();

@@ -440,7 +440,8 @@ private slots:
         TForm1 *form = f.start();
         form->appendProtocolLine(QStringLiteral("eins"));
         form->appendHexDump(QByteArray("\x42\x31\x57", 3));
-        QCOMPARE(form->protocolLines().last(), QStringLiteral(" 42 31 57                :  B1W     "));
+        QCOMPARE(form->protocolLines().last(),
+                 QStringLiteral(" 42 31 57") + QString(15, QLatin1Char(' ')) + QStringLiteral(" : B1W     "));
         QTest::mouseClick(f.ui()->BtnClear, Qt::LeftButton);
         QVERIFY(form->protocolLines().isEmpty());
         QCOMPARE(f.ui()->Memo_Log->maximumBlockCount(), TForm1::ProtocolLogMaxLines);
