@@ -6,6 +6,7 @@
 
 #include "app/appwindows.h"
 #include "app/deviceconfig.h"
+#include "device/wireformat.h"
 
 #include <QMainWindow>
 #include <QPalette>
@@ -19,7 +20,6 @@ class QByteArray;
 
 namespace Ui { class TForm1; }
 namespace tavix::device { class TEasyHID; }
-namespace tavix::wire { struct LiveSample; }
 
 class TForm1 : public QMainWindow
 {
@@ -66,6 +66,13 @@ public:
     void appendProtocolLine(const QString &line);
     void appendHexDump(const QByteArray &bytes);
     QStringList protocolLines() const;
+
+    // The configuration-write command of the settings shown, with its lines
+    // in the protocol log.
+    tavix::wire::Report BuildConfigFrame();
+
+    // Shows an accepted measurement on the "Live" page.
+    void ShowLiveSample(const tavix::wire::LiveSample &sample);
 
     // Status bar panels 0..3.
     QLabel *statusPanel(int index) const;
@@ -114,6 +121,15 @@ public slots:
     // Device link.
     void EasyHID1ShowStatus(const QString &Status);
     void EasyHID1ConnectionEvent(bool Connectstate);
+    void EasyHID1RecvData(const quint8 *Data, qint64 Length);
+    void BtnLesenClick();
+    void BtnSchreibenClick();
+    void BT0mAClick();
+    void BT4mAClick();
+    void BT10mAClick();
+    void BT20mAClick();
+    void BTmAMesswertClick();
+    void BtnGetVersionClick();
 
     // Live page.
     void SB_AutogetClick();
@@ -137,6 +153,13 @@ private:
     void wireLiveControls();
     void applyServiceLevel();
     void FillLanguageList();
+    void sendCommand(const tavix::wire::Report &command);
+    void sendOutputTest(quint8 tenthsOfMilliAmp);
+    void showProgress(const QString &title);
+    void finishTransferError(const QString &text);
+    bool configAnswerAccepted(const quint8 *data, bool readAnswer);
+    void applyReadConfiguration(const quint8 *data);
+    void receiveMeasurement(const quint8 *data);
     tavix::CellConstantChoice selectedCellConstant() const;
 
     std::unique_ptr<Ui::TForm1> ui;

@@ -57,7 +57,8 @@ void TForm2::FinishError(const QString &Text)
     Timer1.stop();
     if (!Text.isEmpty()) {
         ui->Log->setVisible(true);
-        ui->Log->appendPlainText(Text);
+        // Error texts separate their lines with a carriage return.
+        ui->Log->appendPlainText(QString(Text).replace(QChar(13), QLatin1Char('\n')));
     }
 }
 

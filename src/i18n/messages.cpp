@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 27> kMessages{{
+constexpr std::array<MessageDefinition, 28> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -34,6 +34,7 @@ constexpr std::array<MessageDefinition, 27> kMessages{{
     {"unit1.rsquellelf", "LF"},
     {"unit1.rsquelletemp", "Temperatur"},
     {"unit1.rsname", "Tavix-2x Analog"},
+    {"unit1.rsmessbereichunbekannt", "Unbekannter Messbereich im Gerät: "},
     {"unit2.rstimeout", "Die Zeit ist abgelaufen. Verbindungsproblem."},
 }};
 
