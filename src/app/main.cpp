@@ -4,6 +4,7 @@
 #include "device/portselection.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char *argv[])
 {
@@ -22,7 +23,10 @@ int main(int argc, char *argv[])
         environment.port = port.get();
         environment.programDir = QApplication::applicationDirPath();
         tavix::AppWindows windows(environment);
-        windows.form1()->show();
+        TForm1 *mainWindow = windows.form1();
+        if (const QScreen *screen = QApplication::primaryScreen())
+            mainWindow->move(screen->availableGeometry().center() - mainWindow->rect().center());
+        mainWindow->show();
         result = application.exec();
     }
 
