@@ -1,8 +1,8 @@
 #include "device/EasyHID.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QMetaObject>
+#include <QMetaMethod>
+#include <QThread>
 
 #include <algorithm>
 
@@ -21,65 +21,94 @@ constexpr std::size_t StringLength = 255;
 // Reader thread
 
 TUsbHidBackgroundThread::TUsbHidBackgroundThread(HidPort &port, TEasyHID &owner)
-    : m_port(port), m_owner(owner)
+    : m_port(port), m_owner(owner), m_ownerThread(std::this_thread::get_id())
 {
 }
 
 TUsbHidBackgroundThread::~TUsbHidBackgroundThread()
 {
-    // The owner frees a reader only after it has ended; waiting here for one
-    // blocked in a hand-over would never return.
-    Q_ASSERT(!isRunning());
+    // The owner frees a reader only after it has ended; joining one blocked
+    // in a hand-over would never return.
+    if (!m_thread.joinable())
+        return;
+    [[maybe_unused]] bool ended = false;
+    {
+        std::lock_guard lock(m_mutex);
+        ended = m_finished;
+    }
+    Q_ASSERT(ended);
+    m_thread.join();
+}
+
+void TUsbHidBackgroundThread::start()
+{
+    Q_ASSERT(!m_thread.joinable());
+    m_thread = std::thread([this] {
+        run();
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+        m_wake.notify_all();
+    });
+}
+
+bool TUsbHidBackgroundThread::waitFinished(int milliseconds)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_finished; }))
+            return false;
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    return true;
 }
 
 void TUsbHidBackgroundThread::requestStop()
 {
-    requestInterruption();
-    QMutexLocker lock(&m_mutex);
-    m_wake.wakeAll();
+    std::lock_guard lock(m_mutex);
+    m_stopRequested = true;
+    m_wake.notify_all();
 }
 
 bool TUsbHidBackgroundThread::pause(int milliseconds)
 {
-    const QDeadlineTimer deadline(milliseconds);
-    QMutexLocker lock(&m_mutex);
-    while (!isInterruptionRequested() && !deadline.hasExpired())
-        m_wake.wait(&m_mutex, deadline);
-    return !isInterruptionRequested();
+    std::unique_lock lock(m_mutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopRequested(); });
+    return !stopRequested();
 }
 
 bool TUsbHidBackgroundThread::notify(Notification notification)
 {
-    Q_ASSERT_X(QThread::currentThread() != m_owner.thread(), "TUsbHidBackgroundThread::notify",
+    Q_ASSERT_X(std::this_thread::get_id() != m_ownerThread, "TUsbHidBackgroundThread::notify",
                "a blocking hand-over on the owner's own thread would wait for itself");
 
-    QMutexLocker lock(&m_mutex);
-    if (isInterruptionRequested())
+    std::unique_lock lock(m_mutex);
+    if (stopRequested())
         return false;
+    m_posted = notification;
     m_callStarted = false;
     m_callDone = false;
-    TEasyHID *owner = &m_owner;
-    QMetaObject::invokeMethod(
-        owner, [owner, this, notification] { owner->deliver(*this, notification); },
-        Qt::QueuedConnection);
+    m_owner.postDelivery();
     // A handler that stops the reader runs on the owner's thread while we wait
     // for it; it releases us so that we can end before it returns.
-    while (!m_callDone && !(m_callStarted && isInterruptionRequested()))
-        m_wake.wait(&m_mutex);
-    return !isInterruptionRequested();
+    m_wake.wait(lock, [this] { return m_callDone || (m_callStarted && stopRequested()); });
+    return !stopRequested();
 }
 
-void TUsbHidBackgroundThread::beginCall()
+std::optional<TUsbHidBackgroundThread::Notification> TUsbHidBackgroundThread::beginCall()
 {
-    QMutexLocker lock(&m_mutex);
-    m_callStarted = true;
+    std::lock_guard lock(m_mutex);
+    const std::optional<Notification> posted = m_posted;
+    m_posted.reset();
+    m_callStarted = posted.has_value();
+    return posted;
 }
 
 void TUsbHidBackgroundThread::endCall()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     m_callDone = true;
-    m_wake.wakeAll();
+    m_wake.notify_all();
 }
 
 void TUsbHidBackgroundThread::run()
@@ -95,7 +124,7 @@ void TUsbHidBackgroundThread::run()
         return;
 
     HidHandle *handle = nullptr; // our copy of the owner's device handle
-    while (!isInterruptionRequested()) {
+    while (!stopRequested()) {
         if (!handle) {
             if (!pause(SearchPauseMs))
                 break;
@@ -210,7 +239,7 @@ bool TEasyHID::stopReader()
         reader->requestStop();
         // The reader may be waiting for us in a hand-over: keep running those
         // while we wait, or each thread would wait for the other.
-        while (!reader->wait(QDeadlineTimer(StopPollMs)))
+        while (!reader->waitFinished(StopPollMs))
             QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         // A handler run meanwhile may already have stopped or replaced it.
         if (m_thread.get() == reader) {
@@ -229,20 +258,35 @@ void TEasyHID::purgeRetired()
         m_retired.clear();
 }
 
-void TEasyHID::deliver(TUsbHidBackgroundThread &reader, Notification notification)
+void TEasyHID::postDelivery()
+{
+    // Resolved once and checked, in place of a string-based invoke.
+    static const QMetaMethod method =
+        staticMetaObject.method(staticMetaObject.indexOfMethod("deliverPosted()"));
+    Q_ASSERT(method.isValid());
+    method.invoke(this, Qt::QueuedConnection);
+}
+
+void TEasyHID::deliverPosted()
 {
     Q_ASSERT(QThread::currentThread() == thread());
+
+    // Each reader's hand-overs have all run (or are running) before it ends,
+    // and the reader is replaced only after it has ended: the poster is the
+    // current reader.
+    TUsbHidBackgroundThread *reader = m_thread.get();
+    if (!reader)
+        return;
+    const std::optional<Notification> notification = reader->beginCall();
+    if (!notification)
+        return;
 
     // Release the reader even if a handler throws.
     struct CallScope
     {
         TEasyHID &owner;
         TUsbHidBackgroundThread &reader;
-        CallScope(TEasyHID &o, TUsbHidBackgroundThread &r) : owner(o), reader(r)
-        {
-            ++owner.m_busy;
-            reader.beginCall();
-        }
+        CallScope(TEasyHID &o, TUsbHidBackgroundThread &r) : owner(o), reader(r) { ++owner.m_busy; }
         ~CallScope()
         {
             reader.endCall();
@@ -251,10 +295,10 @@ void TEasyHID::deliver(TUsbHidBackgroundThread &reader, Notification notificatio
     };
 
     {
-        CallScope scope(*this, reader);
-        switch (notification) {
+        CallScope scope(*this, *reader);
+        switch (*notification) {
         case Notification::Status:
-            emit OnShowStatus(reader.StatusText);
+            emit OnShowStatus(reader->StatusText);
             break;
         case Notification::Connected:
             m_isConnected = true;
@@ -265,10 +309,10 @@ void TEasyHID::deliver(TUsbHidBackgroundThread &reader, Notification notificatio
             emit OnConnectionEvent(false);
             break;
         case Notification::Data:
-            emit OnRecvData(reader.RecvBuffer.data(), reader.ReadCount);
+            emit OnRecvData(reader->RecvBuffer.data(), reader->ReadCount);
             break;
         case Notification::Text:
-            emit OnRecvText(reader.RecvString);
+            emit OnRecvText(reader->RecvString);
             break;
         }
     }
@@ -278,7 +322,7 @@ void TEasyHID::deliver(TUsbHidBackgroundThread &reader, Notification notificatio
 qint64 TEasyHID::WriteReport(const quint8 *Buffer)
 {
     const qint64 length = m_outputReportByteLength.load();
-    QMutexLocker lock(&m_deviceLock);
+    std::lock_guard lock(m_deviceLock);
     if (!m_deviceHandle || !Buffer || length <= 0)
         return -1;
     return m_port.write(m_deviceHandle, Buffer, static_cast<std::size_t>(length));
@@ -291,13 +335,13 @@ QString TEasyHID::ProductString()
 
 bool TEasyHID::deviceOpen()
 {
-    QMutexLocker lock(&m_deviceLock);
+    std::lock_guard lock(m_deviceLock);
     return m_deviceHandle != nullptr;
 }
 
 bool TEasyHID::closeDevice()
 {
-    QMutexLocker lock(&m_deviceLock);
+    std::lock_guard lock(m_deviceLock);
     if (!m_deviceHandle)
         return false;
     m_port.close(m_deviceHandle);
@@ -307,7 +351,7 @@ bool TEasyHID::closeDevice()
 
 void TEasyHID::adoptDevice(HidHandle *handle)
 {
-    QMutexLocker lock(&m_deviceLock);
+    std::lock_guard lock(m_deviceLock);
     Q_ASSERT(!m_deviceHandle);
     m_deviceHandle = handle;
 }
@@ -315,7 +359,7 @@ void TEasyHID::adoptDevice(HidHandle *handle)
 QString TEasyHID::deviceString(bool product)
 {
     wchar_t text[StringLength + 1] = {};
-    QMutexLocker lock(&m_deviceLock);
+    std::lock_guard lock(m_deviceLock);
     if (!m_deviceHandle)
         return QString();
     const int result = product ? m_port.getProductString(m_deviceHandle, text, StringLength)

@@ -14,15 +14,16 @@
 #include "device/hidport.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QThread>
-#include <QWaitCondition>
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace tavix::device {
@@ -50,12 +51,13 @@ private:
     quint16 m_pid = DefaultPID;
 };
 
-// The reader thread of a TEasyHID. Created and owned by the component; its
-// notifications all point back into that component.
-class TUsbHidBackgroundThread final : public QThread
+// The reader thread of a TEasyHID. Created by the component without running
+// (start() runs it), owned and freed by it; its notifications all point back
+// into that component. A plain std::thread with standard mutex and condition
+// variable, so every synchronisation is visible to ThreadSanitizer even with
+// an uninstrumented Qt.
+class TUsbHidBackgroundThread final
 {
-    Q_OBJECT
-
 public:
     enum class Notification { Status, Connected, Disconnected, Data, Text };
 
@@ -64,7 +66,10 @@ public:
     static constexpr int ReadTimeoutMs = 100;
 
     TUsbHidBackgroundThread(HidPort &port, TEasyHID &owner);
-    ~TUsbHidBackgroundThread() override;
+    // Only after the thread has ended (or never started).
+    ~TUsbHidBackgroundThread();
+    TUsbHidBackgroundThread(const TUsbHidBackgroundThread &) = delete;
+    TUsbHidBackgroundThread &operator=(const TUsbHidBackgroundThread &) = delete;
 
     // Written by the reader only; read on the owner's thread only inside the
     // hand-over that reports them, while the reader waits.
@@ -76,27 +81,36 @@ public:
     QString StatusText;
     QByteArray RecvString;
 
+    void start();
     // Asks the reader to end and wakes it from a search pause, or from a
     // hand-over whose handler is already running on the owner's thread.
     void requestStop();
-
-protected:
-    void run() override;
+    bool stopRequested() const { return m_stopRequested.load(); }
+    // Waits up to the given time for the reader to end; true (and joined) once it has.
+    bool waitFinished(int milliseconds);
 
 private:
     friend class TEasyHID;
 
+    void run();
     bool notify(Notification notification); // false once asked to stop
     bool pause(int milliseconds);           // false once asked to stop
-    void beginCall();
+    // On the owner's thread: takes the posted notification, if any.
+    std::optional<Notification> beginCall();
     void endCall();
 
     HidPort &m_port;
     TEasyHID &m_owner;
-    QMutex m_mutex; // guards the two flags below and the waits
-    QWaitCondition m_wake;
+    std::thread::id m_ownerThread; // the thread its hand-overs go to
+
+    std::mutex m_mutex; // guards the fields below and the waits
+    std::condition_variable m_wake;
+    std::atomic<bool> m_stopRequested{false};
+    std::optional<Notification> m_posted; // hand-over waiting for the owner's thread
     bool m_callStarted = false;
     bool m_callDone = false;
+    bool m_finished = false;
+    std::thread m_thread;
 };
 
 class TEasyHID : public QObject
@@ -151,8 +165,11 @@ private:
     friend class TUsbHidBackgroundThread;
     using Notification = TUsbHidBackgroundThread::Notification;
 
-    // Runs one notification of the reader on this component's thread.
-    void deliver(TUsbHidBackgroundThread &reader, Notification notification);
+    // Queued by the reader for each hand-over; runs its notification on this
+    // component's thread. The call carries no data: the notification waits in
+    // the reader under its mutex, the one synchronisation between the threads.
+    Q_INVOKABLE void deliverPosted();
+    void postDelivery();
     // Ends the reader; true when this call ended one.
     bool stopReader();
     void purgeRetired();
@@ -170,7 +187,7 @@ private:
 
     // The device handle is shared with the reader. Writing, the string queries,
     // closing and replacing it are serialised here; reads run outside the lock.
-    QMutex m_deviceLock;
+    std::mutex m_deviceLock;
     HidHandle *m_deviceHandle = nullptr;
 
     std::unique_ptr<TUsbHidBackgroundThread> m_thread;

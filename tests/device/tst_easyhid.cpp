@@ -159,11 +159,18 @@ private:
         QCOMPARE(rec.events, QStringList({Started, Running, Disconnected}) + openLines());
     }
 
+    // Waits for the data and the text notification of one more report.
+    static void awaitReports(Recorder &rec, qsizetype count)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(rec.texts.size(), count, Patience);
+        QCOMPARE(rec.reports.size(), count);
+    }
+
     static void queueAndAwait(SimulatedTransmitter &sim, Recorder &rec, const QByteArray &bytes)
     {
         const qsizetype before = rec.reports.size();
         sim.queueRead(bytes);
-        QTRY_COMPARE_WITH_TIMEOUT(rec.reports.size(), before + 1, Patience);
+        awaitReports(rec, before + 1);
     }
 
 private slots:
@@ -253,7 +260,7 @@ private slots:
         for (int i = 0; i < reports; ++i) {
             if (byRequest) {
                 QCOMPARE(hid.WriteReport(bytesOf(measurementRequest())), qint64(64));
-                QTRY_COMPARE_WITH_TIMEOUT(rec.reports.size(), i + 1, Patience);
+                awaitReports(rec, i + 1);
             } else {
                 sent << report(quint8(10 * i));
                 queueAndAwait(sim, rec, sent.last());
