@@ -28,7 +28,9 @@ tavix_install_missing() {
 
 tavix_build() {
     tavix_install_missing
-    if [ ! -f "$TAVIX_BUILD/CMakeCache.txt" ]; then
+    if [ -f "$TAVIX_BUILD/CMakeCache.txt" ]; then
+        cmake -S "$TAVIX_ROOT" -B "$TAVIX_BUILD" >/dev/null
+    else
         cmake -S "$TAVIX_ROOT" -B "$TAVIX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi
     cmake --build "$TAVIX_BUILD" -j "$(nproc)" "$@"
