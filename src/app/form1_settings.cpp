@@ -57,6 +57,7 @@ void applyLimits(QDoubleSpinBox *edit, const tavix::EditLimits &limits, double s
 void TForm1::wireSettingsControls()
 {
     connect(ui->CB_Messbereich, &QComboBox::activated, this, &TForm1::CB_MessbereichChange);
+    connect(ui->Sprachwahl, &QComboBox::activated, this, &TForm1::SprachwahlChange);
     connect(ui->RB_ZK_1, &QRadioButton::toggled, this, &TForm1::RB_ZK_1Change);
     connect(ui->RB_ZK_01, &QRadioButton::toggled, this, &TForm1::RB_ZK_01Change);
     connect(ui->RB_ZK_001, &QRadioButton::toggled, this, &TForm1::RB_ZK_001Change);
