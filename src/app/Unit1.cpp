@@ -20,13 +20,21 @@
 
 using tavix::i18n::rs;
 
+// The pictures are compiled into a static library; the linker keeps their
+// registration only when something refers to it.
+static void initResources()
+{
+    Q_INIT_RESOURCE(tavix);
+}
+
 namespace {
 constexpr int StatusPanelWidths[4] = {10, 200, 100, 250};
-}
+} // namespace
 
 TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), m_environment(environment)
 {
+    initResources();
     ui->setupUi(this);
     resize(597, 722);
 

@@ -37,6 +37,12 @@ void typeValue(QDoubleSpinBox *edit, const QString &text)
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
+// The tick picture of "Messen" is really there, not just a name of one.
+bool hasTick(const QToolButton *button)
+{
+    return !button->icon().pixmap(16, 16).isNull();
+}
+
 QString buttonLook(QRadioButton *button)
 {
     const QColor text = button->palette().color(button->isEnabled() ? QPalette::Active : QPalette::Disabled,
@@ -104,7 +110,7 @@ private slots:
 
         QVERIFY(form->LivePolling);
         QVERIFY(form->GetTimer.isActive());
-        QVERIFY(!ui->SB_Autoget->icon().isNull());
+        QVERIFY(hasTick(ui->SB_Autoget));
         QVERIFY(form->CurrentFileName.isEmpty());
         QVERIFY(!ui->Speichern1->isEnabled());
         QVERIFY(ui->BtnReportEdit->isHidden());
@@ -317,7 +323,7 @@ private slots:
         }
         QVERIFY(!form->LivePolling);
         QVERIFY(!form->GetTimer.isActive());
-        QVERIFY(f.ui()->SB_Autoget->icon().isNull());
+        QVERIFY(!hasTick(f.ui()->SB_Autoget));
     }
 
     void analogSelectorsStopPollingOnlyWhenClicked()
@@ -385,7 +391,7 @@ private slots:
         QVERIFY(!ui->PageControl1->isTabVisible(ui->PageControl1->indexOf(ui->TabSheet4)));
         QCOMPARE(form->LivePolling, polling);
         QCOMPARE(form->GetTimer.isActive(), polling);
-        QCOMPARE(ui->SB_Autoget->icon().isNull(), !polling);
+        QCOMPARE(hasTick(ui->SB_Autoget), polling);
     }
 
     void languageIndexRoundTrip()

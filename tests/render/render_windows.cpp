@@ -65,6 +65,13 @@ int main(int argc, char *argv[])
         ok &= save(form1, folder, QString::fromLatin1(page.name));
     }
 
+    // Live values from the simulated transmitter.
+    ui->PageControl1->setCurrentWidget(ui->TabSheet7);
+    ui->SB_Autoget->click();
+    QTest::qWait(2500);
+    ok &= save(form1, folder, QStringLiteral("main-live-polling"));
+    ui->SB_Autoget->click();
+
     ok &= save(windows.form4(), folder, QStringLiteral("calculator"));
     windows.form4()->findChild<QPushButton *>(QStringLiteral("Button4"))->click();
     windows.form4()->findChild<QPushButton *>(QStringLiteral("Button7"))->click();
