@@ -453,6 +453,32 @@ private slots:
         QCOMPARE(f.ui()->Memo_Log->maximumBlockCount(), TForm1::ProtocolLogMaxLines);
     }
 
+    void tabOrderFollowsTheLayout()
+    {
+        WindowFixture f;
+        TForm1 *form = f.start();
+        const QStringList settings = {"CB_Messbereich", "Sprachwahl", "RB_ZK_1", "RB_ZK_01", "RB_ZK_001",
+                                      "RB_TK_NAT", "RB_TK_LIN", "SE_TK_LIN", "FSE_ZK", "RB_RT_20", "RB_RT_25"};
+        const QStringList leds = {"FloatSpinEdit_r_min", "FloatSpinEdit_r_max", "FloatSpinEdit_g_min",
+                                  "FloatSpinEdit_g_max"};
+        const QStringList analog = {"CB_analog1_quelle", "CB_Analog1Out", "CB_analog2_quelle", "CB_Analog2Out",
+                                    "BT0mA", "BT4mA", "BT10mA", "BT20mA", "BTmAMesswert"};
+        const QStringList bottom = {"BtnSchreiben", "BtnLesen", "BtnDrucken"};
+        for (const QStringList &expected : {settings, leds, analog, bottom}) {
+            QStringList seen;
+            QWidget *start = form->findChild<QWidget *>(expected.first());
+            QWidget *widget = start;
+            do {
+                if (expected.contains(widget->objectName()) && !seen.contains(widget->objectName()))
+                    seen << widget->objectName();
+                widget = widget->nextInFocusChain();
+            } while (widget != start && seen.size() < expected.size());
+            QCOMPARE(seen, expected);
+            for (const QString &name : expected)
+                QVERIFY2(form->findChild<QWidget *>(name)->focusPolicy() & Qt::TabFocus, qPrintable(name));
+        }
+    }
+
     void everyControlHasAnAccessibleName()
     {
         WindowFixture f;
