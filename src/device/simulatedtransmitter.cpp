@@ -1,5 +1,7 @@
 #include "device/simulatedtransmitter.h"
 
+#include "app/rangetable.h"
+
 #include "app/deviceconfig.h"
 #include "device/crc16.h"
 
@@ -46,9 +48,9 @@ bool hasText(const Report &r, std::size_t at, const char *text)
 
 ConfigBlock SimulatedTransmitter::startBlock()
 {
+    // The program's start configuration, so a fresh start matches the device.
     tavix::DeviceConfig config;
-    config.rangeIndex = 5;
-    config.derived = tavix::RangeDerived{5000, 0, 1000, QStringLiteral("µS"), 5};
+    config.derived = tavix::applyRangeRules(config.rangeIndex, config.cellConstant, {}).derived;
     return configBlockFrom(config);
 }
 
