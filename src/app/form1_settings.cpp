@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QMouseEvent>
 
 using tavix::i18n::rs;
 

@@ -10,14 +10,12 @@
 #include "device/EasyHID.h"
 #include "device/Unit2.h"
 #include "device/Unit3.h"
-#include "device/crc16.h"
 #include "device/wireformat.h"
 #include "i18n/messages.h"
 #include "tools/hexdump.h"
 
-#include <QDateTime>
+#include <QTime>
 #include <QLabel>
-#include <QScreen>
 
 using tavix::i18n::rs;
 namespace wire = tavix::wire;
