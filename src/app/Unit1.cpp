@@ -29,6 +29,16 @@ static void initResources()
 
 namespace {
 constexpr int StatusPanelWidths[4] = {10, 200, 100, 250};
+
+// Shows a tool window without making it modal; a second call only brings it up.
+void showToolWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 } // namespace
 
 TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
@@ -206,20 +216,12 @@ void TForm1::Beenden1Click()
 
 void TForm1::BtnLogClick()
 {
-    if (!Form5)
-        return;
-    Form5->show();
-    Form5->raise();
-    Form5->activateWindow();
+    showToolWindow(Form5);
 }
 
 void TForm1::BtnRechnerClick()
 {
-    if (!Form4)
-        return;
-    Form4->show();
-    Form4->raise();
-    Form4->activateWindow();
+    showToolWindow(Form4);
 }
 
 void TForm1::ApplyLivePolling()
