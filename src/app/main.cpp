@@ -19,7 +19,7 @@ namespace {
 // Answers --help and --version before any window exists, so they also work
 // without a display. Returns the exit code when the program is to end there;
 // any other argument is left for the rest of the start.
-std::optional<int> answerCommandLine(int argc, char *argv[])
+std::optional<int> answerCommandLine(int &argc, char *argv[])
 {
     // A plain application object gives the arguments and the program name;
     // it is gone before the windows' application is created.
