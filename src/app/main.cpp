@@ -1,17 +1,69 @@
 #include "app/Unit1.h"
 #include "app/appwindows.h"
+#include "app/fileversion.h"
 #include "device/hidport.h"
 #include "device/portselection.h"
+#include "tavix_version.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QIcon>
 #include <QScreen>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+// Answers --help and --version before any window exists, so they also work
+// without a display. Returns the exit code when the program is to end there;
+// any other argument is left for the rest of the start.
+std::optional<int> answerCommandLine(int &argc, char *argv[])
+{
+    // A plain application object gives the arguments and the program name;
+    // it is gone before the windows' application is created.
+    const QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Configuration and monitoring tool for the Tavix-2xAnalog conductivity transmitter."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the program's version."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.parse(QCoreApplication::arguments());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("Tavix-2xAnalog %s\n", qPrintable(tavix::ReadFileVersion()));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> exitCode = answerCommandLine(argc, argv))
+        return *exitCode;
+
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavix-Analog"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // One icon for the main window and every dialog; the desktop entry names
+    // the same icon, so desktops group the windows under it.
+    QIcon icon;
+    const QDir icons(QStringLiteral(":/icons"));
+    for (const QString &name : icons.entryList(QDir::Files))
+        icon.addFile(icons.filePath(name));
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAVIX_APP_ID));
 
     const std::unique_ptr<tavix::device::HidPort> port = tavix::device::createPortFromEnvironment();
     port->init();
