@@ -7,11 +7,9 @@
 #include "app/numbertext.h"
 #include "configfile/configfile.h"
 #include "configfile/inidocument.h"
-#include "tools/Unit5.h"
 
 #include <QDir>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -96,11 +94,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QString lastLogLine(const WindowFixture &f)
-{
-    return f.windows->form5()->findChild<QPlainTextEdit *>(u"MemoLog"_s)->toPlainText().split(u'\n').last();
-}
-
 // A file of this program with the given sections after [Prog].
 QByteArray ours(const QByteArray &rest)
 {
@@ -148,7 +141,6 @@ private slots:
         QCOMPARE(form->CurrentFileName, path);
         QCOMPARE(form->statusPanel(1)->text(), QDir::toNativeSeparators(path));
         QVERIFY(ui->Speichern1->isEnabled());
-        QCOMPARE(lastLogLine(f), u"UpdatePanel von: SaveAs"_s);
         QVERIFY(dialogs.messages.isEmpty());
 
         // "Speichern" asks nothing and writes the settings of that moment.
@@ -204,7 +196,7 @@ private slots:
         f.ui()->ffnen1->trigger();
         QCOMPARE(settings(f.ui()), shown);
         QVERIFY(dialogs.messages.isEmpty());
-        QCOMPARE(lastLogLine(f), u"UpdatePanel von: ffnen1Click"_s);
+        QCOMPARE(f.ui()->LabelAnalog2Scale->text(), u"0 bis 200µS"_s); // refreshed after loading
         QVERIFY(!form->LivePolling); // the change handlers ran
 
         const QString second = dir.filePath(u"second.qob"_s);
