@@ -40,20 +40,36 @@ QByteArray native(QByteArray text)
     return text.replace("\n", IniDocument::nativeLineEnd());
 }
 
-// Answers the file dialog and collects the messages instead of showing them.
-struct Dialogs
+// The main window, its file dialog answered and its messages collected by
+// the test instead of shown.
+struct FileMenu
 {
-    QString answer;  // the path the dialog gives; empty: cancelled
+    WindowFixture fixture;
+    TForm1 *form = fixture.start();
+    Ui::TForm1 *ui = fixture.ui();
+    QString answer; // the path the dialog gives; empty: cancelled
     bool asked = false;
     QStringList messages;
 
-    explicit Dialogs(TForm1 *form)
+    FileMenu()
     {
         form->askFilePath = [this](TForm1::FilePathPurpose) {
             asked = true;
             return answer;
         };
         form->showFileMessage = [this](const QString &text) { messages << text; };
+    }
+
+    void saveUnder(const QString &path)
+    {
+        answer = path;
+        ui->Speichernunter1->trigger();
+    }
+
+    void open(const QString &path)
+    {
+        answer = path;
+        ui->ffnen1->trigger();
     }
 };
 
@@ -129,26 +145,22 @@ private slots:
     void saveUnderWritesTheStartConfigurationAndSaveWritesThereAgain()
     {
         QTemporaryDir dir;
-        WindowFixture f;
-        TForm1 *form = f.start();
-        Ui::TForm1 *ui = f.ui();
-        Dialogs dialogs(form);
-        dialogs.answer = dir.filePath(u"anlage"_s);
-        ui->Speichernunter1->trigger();
+        FileMenu menu;
+        menu.saveUnder(dir.filePath(u"anlage"_s));
 
         const QString path = dir.filePath(u"anlage.qob"_s);
         QCOMPARE(fileBytes(path), native(StartFile));
-        QCOMPARE(form->CurrentFileName, path);
-        QCOMPARE(form->statusPanel(1)->text(), QDir::toNativeSeparators(path));
-        QVERIFY(ui->Speichern1->isEnabled());
-        QVERIFY(dialogs.messages.isEmpty());
+        QCOMPARE(menu.form->CurrentFileName, path);
+        QCOMPARE(menu.form->statusPanel(1)->text(), QDir::toNativeSeparators(path));
+        QVERIFY(menu.ui->Speichern1->isEnabled());
+        QVERIFY(menu.messages.isEmpty());
 
         // "Speichern" asks nothing and writes the settings of that moment.
-        dialogs.asked = false;
-        dialogs.answer = dir.filePath(u"other"_s);
-        ui->FloatSpinEdit_r_min->setValue(1000);
-        ui->Speichern1->trigger();
-        QVERIFY(!dialogs.asked);
+        menu.asked = false;
+        menu.answer = dir.filePath(u"other"_s);
+        menu.ui->FloatSpinEdit_r_min->setValue(1000);
+        menu.ui->Speichern1->trigger();
+        QVERIFY(!menu.asked);
         QCOMPARE(fileBytes(path), native(QByteArray(StartFile).replace("rot_von=2000", "rot_von=1000")));
         QVERIFY(!QFile::exists(dir.filePath(u"other.qob"_s)));
     }
@@ -159,18 +171,15 @@ private slots:
         const QString previousFolder = QDir::currentPath();
         QDir::setCurrent(dir.path()); // where a save without a path would land
         const auto restore = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
-        WindowFixture f;
-        TForm1 *form = f.start();
-        Ui::TForm1 *ui = f.ui();
-        Dialogs dialogs(form);
-        ui->Speichernunter1->trigger();
-        ui->ffnen1->trigger();
-        ui->Speichern1->trigger(); // disabled: no file yet
-        QVERIFY(dialogs.asked);
+        FileMenu menu;
+        menu.saveUnder(QString());
+        menu.open(QString());
+        menu.ui->Speichern1->trigger(); // disabled: no file yet
+        QVERIFY(menu.asked);
         QVERIFY(QDir(dir.path()).isEmpty());
-        QVERIFY(form->CurrentFileName.isEmpty());
-        QVERIFY(!ui->Speichern1->isEnabled());
-        QCOMPARE(settings(ui), StartSettings);
+        QVERIFY(menu.form->CurrentFileName.isEmpty());
+        QVERIFY(!menu.ui->Speichern1->isEnabled());
+        QCOMPARE(settings(menu.ui), StartSettings);
     }
 
     void roundTripOfEveryField()
@@ -179,29 +188,22 @@ private slots:
         const QString first = dir.filePath(u"first.qob"_s);
         QString shown;
         {
-            WindowFixture f;
-            TForm1 *form = f.start();
-            setEveryFieldAwayFromTheStart(form, f.ui());
-            shown = settings(f.ui());
-            Dialogs dialogs(form);
-            dialogs.answer = first;
-            f.ui()->Speichernunter1->trigger();
+            FileMenu menu;
+            setEveryFieldAwayFromTheStart(menu.form, menu.ui);
+            shown = settings(menu.ui);
+            menu.saveUnder(first);
         }
         QCOMPARE(shown, u"ZK 01 | 200µS | -3,5 | TK-Lin 2,5 | 20° | rot 150,5-180 | grün 10,5-120,5 | Temperatur 4..20mA | LF 4..20mA"_s);
 
-        WindowFixture f;
-        TForm1 *form = f.start();
-        Dialogs dialogs(form);
-        dialogs.answer = first;
-        f.ui()->ffnen1->trigger();
-        QCOMPARE(settings(f.ui()), shown);
-        QVERIFY(dialogs.messages.isEmpty());
-        QCOMPARE(f.ui()->LabelAnalog2Scale->text(), u"0 bis 200µS"_s); // refreshed after loading
-        QVERIFY(!form->LivePolling); // the change handlers ran
+        FileMenu menu;
+        menu.open(first);
+        QCOMPARE(settings(menu.ui), shown);
+        QVERIFY(menu.messages.isEmpty());
+        QCOMPARE(menu.ui->LabelAnalog2Scale->text(), u"0 bis 200µS"_s); // refreshed after loading
+        QVERIFY(!menu.form->LivePolling); // the change handlers ran
 
         const QString second = dir.filePath(u"second.qob"_s);
-        dialogs.answer = second;
-        f.ui()->Speichernunter1->trigger();
+        menu.saveUnder(second);
         QCOMPARE(fileBytes(second), fileBytes(first));
     }
 
@@ -296,17 +298,14 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"anlage.qob"_s);
         QVERIFY(writeFile(path, file));
-        WindowFixture f;
-        TForm1 *form = f.start();
-        Dialogs dialogs(form);
-        dialogs.answer = path;
-        f.ui()->ffnen1->trigger();
+        FileMenu menu;
+        menu.open(path);
 
-        QCOMPARE(dialogs.messages, messages);
-        QCOMPARE(::settings(f.ui()), settings);
-        QCOMPARE(form->CurrentFileName, becomesCurrent ? path : QString());
-        QCOMPARE(form->statusPanel(1)->text(), becomesCurrent ? QDir::toNativeSeparators(path) : QString());
-        QCOMPARE(f.ui()->Speichern1->isEnabled(), becomesCurrent);
+        QCOMPARE(menu.messages, messages);
+        QCOMPARE(::settings(menu.ui), settings);
+        QCOMPARE(menu.form->CurrentFileName, becomesCurrent ? path : QString());
+        QCOMPARE(menu.form->statusPanel(1)->text(), becomesCurrent ? QDir::toNativeSeparators(path) : QString());
+        QCOMPARE(menu.ui->Speichern1->isEnabled(), becomesCurrent);
         QCOMPARE(fileBytes(path), file); // opening never writes
     }
 
@@ -335,22 +334,19 @@ private slots:
         const QString path = dir.filePath(name);
         if (!bytes.isEmpty())
             QVERIFY(writeFile(path, bytes));
-        WindowFixture f;
-        TForm1 *form = f.start();
-        Dialogs dialogs(form);
-        dialogs.answer = path;
-        f.ui()->ffnen1->trigger();
+        FileMenu menu;
+        menu.open(path);
 
-        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(menu.messages.size(), 1);
         const QString headline = u"Die Datei konnte nicht geöffnet werden.\n"_s + QDir::toNativeSeparators(path) + u'\n';
-        QVERIFY2(dialogs.messages.first().startsWith(headline), qPrintable(dialogs.messages.first()));
-        const QString shownReason = dialogs.messages.first().mid(headline.size());
+        QVERIFY2(menu.messages.first().startsWith(headline), qPrintable(menu.messages.first()));
+        const QString shownReason = menu.messages.first().mid(headline.size());
         QVERIFY(!shownReason.isEmpty());
         if (!reason.isEmpty())
             QCOMPARE(shownReason, reason);
-        QCOMPARE(settings(f.ui()), StartSettings);
-        QVERIFY(form->CurrentFileName.isEmpty());
-        QVERIFY(!f.ui()->Speichern1->isEnabled());
+        QCOMPARE(settings(menu.ui), StartSettings);
+        QVERIFY(menu.form->CurrentFileName.isEmpty());
+        QVERIFY(!menu.ui->Speichern1->isEnabled());
     }
 
     void rejectedFileIsNotOverwrittenBySave()
@@ -361,18 +357,14 @@ private slots:
         const QByteArray foreignBytes("[Prog]\nType=Other\n[Data]\nWert=42\n");
         QVERIFY(writeFile(foreign, foreignBytes));
 
-        WindowFixture f;
-        TForm1 *form = f.start();
-        Dialogs dialogs(form);
-        dialogs.answer = mine;
-        f.ui()->Speichernunter1->trigger();
-        dialogs.answer = foreign;
-        f.ui()->ffnen1->trigger();
-        QCOMPARE(dialogs.messages, QStringList{u"Nicht unterstütztes Gerät Other"_s});
+        FileMenu menu;
+        menu.saveUnder(mine);
+        menu.open(foreign);
+        QCOMPARE(menu.messages, QStringList{u"Nicht unterstütztes Gerät Other"_s});
 
-        QCOMPARE(form->CurrentFileName, mine);
-        QCOMPARE(form->statusPanel(1)->text(), QDir::toNativeSeparators(mine));
-        f.ui()->Speichern1->trigger();
+        QCOMPARE(menu.form->CurrentFileName, mine);
+        QCOMPARE(menu.form->statusPanel(1)->text(), QDir::toNativeSeparators(mine));
+        menu.ui->Speichern1->trigger();
         QCOMPARE(fileBytes(foreign), foreignBytes);
         QCOMPARE(fileBytes(mine), native(StartFile));
     }
@@ -399,15 +391,12 @@ private slots:
         const QByteArray oldBytes = "; von Hand\n" + StartFile;
         QVERIFY(writeFile(old, oldBytes));
 
-        WindowFixture f;
-        TForm1 *form = f.start();
-        Dialogs dialogs(form);
-        dialogs.answer = current;
-        f.ui()->Speichernunter1->trigger();
-        f.ui()->FloatSpinEdit_r_min->setValue(1000);
+        FileMenu menu;
+        menu.saveUnder(current);
+        menu.ui->FloatSpinEdit_r_min->setValue(1000);
         const QStringList filesBefore = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
-        dialogs.answer = dir.filePath(target);
+        const QString path = tavix::configfile::withFileExtension(dir.filePath(target));
 #ifdef Q_OS_UNIX
         rlimit saved{};
         if (limitFileSize) {
@@ -417,21 +406,20 @@ private slots:
             small.rlim_cur = 64;
             QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         }
-        f.ui()->Speichernunter1->trigger();
+        menu.saveUnder(dir.filePath(target));
         if (limitFileSize)
             QVERIFY(setrlimit(RLIMIT_FSIZE, &saved) == 0);
 #else
-        f.ui()->Speichernunter1->trigger();
+        menu.saveUnder(dir.filePath(target));
 #endif
 
-        const QString path = tavix::configfile::withFileExtension(dialogs.answer);
-        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(menu.messages.size(), 1);
         const QString headline =
             u"Die Konfiguration konnte nicht gespeichert werden.\n"_s + QDir::toNativeSeparators(path) + u'\n';
-        QVERIFY2(dialogs.messages.first().startsWith(headline), qPrintable(dialogs.messages.first()));
-        QVERIFY(dialogs.messages.first().size() > headline.size()); // and the reason
-        QCOMPARE(form->CurrentFileName, current);
-        QCOMPARE(form->statusPanel(1)->text(), QDir::toNativeSeparators(current));
+        QVERIFY2(menu.messages.first().startsWith(headline), qPrintable(menu.messages.first()));
+        QVERIFY(menu.messages.first().size() > headline.size()); // and the reason
+        QCOMPARE(menu.form->CurrentFileName, current);
+        QCOMPARE(menu.form->statusPanel(1)->text(), QDir::toNativeSeparators(current));
         QCOMPARE(fileBytes(old), oldBytes);
         // No temporary file left behind.
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), filesBefore);
@@ -442,24 +430,19 @@ private slots:
         QTemporaryDir dir;
         const QString loaded = dir.filePath(u"loaded.qob"_s);
         QVERIFY(writeFile(loaded, ours("[Device]\nMessbereich=5\nTK_Nat=0\nTK_Lin=0\nRef20=0\nRef25=0\n")));
-        WindowFixture f;
-        TForm1 *form = f.start();
-        Ui::TForm1 *ui = f.ui();
-        Dialogs dialogs(form);
-        dialogs.answer = loaded;
-        ui->ffnen1->trigger();
-        dialogs.answer = dir.filePath(u"saved"_s);
-        ui->Speichernunter1->trigger();
+        FileMenu menu;
+        menu.open(loaded);
+        menu.saveUnder(dir.filePath(u"saved"_s));
 
         const IniDocument saved = IniDocument::fromBytes(fileBytes(dir.filePath(u"saved.qob"_s)));
         for (const auto key : {u"TK_Nat", u"TK_Lin", u"Ref20", u"Ref25"})
             QCOMPARE(saved.value(u"Device", key), std::optional<QString>(u"0"_s));
 
         // The pairs are exclusive again for the user.
-        ui->RB_TK_NAT->click();
-        ui->RB_TK_LIN->click();
-        ui->RB_RT_20->click();
-        QCOMPARE(settings(ui).section(u" | "_s, 3, 4), u"TK-Lin 0 | 20°"_s);
+        menu.ui->RB_TK_NAT->click();
+        menu.ui->RB_TK_LIN->click();
+        menu.ui->RB_RT_20->click();
+        QCOMPARE(settings(menu.ui).section(u" | "_s, 3, 4), u"TK-Lin 0 | 20°"_s);
     }
 
     void handEditedFileKeepsItsContentOnSave()
@@ -472,15 +455,12 @@ private slots:
             .replace("\n", "\r\n");
         QVERIFY(writeFile(path, edited));
 
-        WindowFixture f;
-        TForm1 *form = f.start();
-        Dialogs dialogs(form);
-        dialogs.answer = path;
-        f.ui()->ffnen1->trigger();
-        f.ui()->FloatSpinEdit_g_max->setValue(4000);
-        f.ui()->Speichern1->trigger();
+        FileMenu menu;
+        menu.open(path);
+        menu.ui->FloatSpinEdit_g_max->setValue(4000);
+        menu.ui->Speichern1->trigger();
         QCOMPARE(fileBytes(path), QByteArray(edited).replace("gruen_bis=3000", "gruen_bis=4000"));
-        QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY(menu.messages.isEmpty());
     }
 };
 
