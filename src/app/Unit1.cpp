@@ -94,6 +94,7 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
     wireLogControls();
     wireDeviceControls();
     wireLiveControls();
+    wireConfigFileControls();
 
     FormCreate();
     StartTimer.start();

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -137,6 +138,22 @@ public slots:
     void GetButtonClick();
     void Panel_LFPaint();
     void Panel_TemperaturPaint();
+
+    // Configuration files.
+public:
+    enum class FilePathPurpose { Open, Save };
+    // The file commands ask for a path (empty: cancelled) and show their
+    // messages through these: the real dialogs, unless a test answers instead.
+    std::function<QString(FilePathPurpose)> askFilePath;
+    std::function<void(const QString &text)> showFileMessage;
+    void SaveAs(const QString &path);
+public slots:
+    void Speichern1Click();
+    void Speichernunter1Click();
+    void ffnen1Click();
+private:
+    void wireConfigFileControls();
+    void applyStoredConfiguration(const tavix::DeviceConfig &config);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

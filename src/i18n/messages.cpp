@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 28> kMessages{{
+constexpr std::array<MessageDefinition, 34> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -36,6 +36,12 @@ constexpr std::array<MessageDefinition, 28> kMessages{{
     {"unit1.rsname", "Tavix-2x Analog"},
     {"unit1.rsmessbereichunbekannt", "Unbekannter Messbereich im Gerät: "},
     {"unit2.rstimeout", "Die Zeit ist abgelaufen. Verbindungsproblem."},
+    {"unit1.rskonfigurationsdatei", "Konfigurationsdatei"},
+    {"unit1.rsnichtgespeichert", "Die Konfiguration konnte nicht gespeichert werden."},
+    {"unit1.rsnichtgeoeffnet", "Die Datei konnte nicht geöffnet werden."},
+    {"unit1.rskeintextdatei", "Die Datei ist keine Textdatei."},
+    {"unit1.rsdateizugross", "Die Datei ist größer als 1 MB und damit keine Konfigurationsdatei."},
+    {"unit1.rsmessbereichdatei", "Unbekannter Messbereich in der Datei: "},
 }};
 
 const MessageDefinition *findDefinition(QStringView key)

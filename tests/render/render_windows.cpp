@@ -31,6 +31,8 @@ bool save(QWidget *window, const QDir &folder, const QString &name)
 
 } // namespace
 
+bool renderFileCommands(TForm1 *form, const QDir &folder); // render_configfile.cpp
+
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
@@ -71,6 +73,8 @@ int main(int argc, char *argv[])
     QTest::qWait(2500);
     ok &= save(form1, folder, QStringLiteral("main-live-polling"));
     ui->SB_Autoget->click();
+
+    ok &= renderFileCommands(form1, folder);
 
     ok &= save(windows.form4(), folder, QStringLiteral("calculator"));
     windows.form4()->findChild<QPushButton *>(QStringLiteral("Button4"))->click();

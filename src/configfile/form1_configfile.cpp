@@ -1,0 +1,182 @@
+// The "Datei" menu: saving the settings shown to a configuration file and
+// loading them from one.
+
+#include "app/Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include "app/fileversion.h"
+#include "app/rangetable.h"
+#include "configfile/configfile.h"
+#include "i18n/messages.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+
+using tavix::i18n::rs;
+namespace configfile = tavix::configfile;
+
+namespace {
+
+QString problemText(const configfile::FileResult &result)
+{
+    switch (result.problem) {
+    case configfile::FileProblem::NotText:
+        return rs("unit1.rskeintextdatei");
+    case configfile::FileProblem::TooLarge:
+        return rs("unit1.rsdateizugross");
+    default:
+        return result.reason;
+    }
+}
+
+QString problemMessage(const char *headlineKey, const QString &path, const configfile::FileResult &result)
+{
+    return rs(headlineKey) + QLatin1Char('\n') + QDir::toNativeSeparators(path) + QLatin1Char('\n')
+        + problemText(result);
+}
+
+// Sets one radio button of a pair. Setting it clears its partner; clearing it
+// leaves the partner alone, so a file can leave both off, which an
+// auto-exclusive button refuses unless told otherwise for the moment.
+void setPairMember(QRadioButton *button, bool checked)
+{
+    if (checked) {
+        button->setChecked(true);
+    } else if (button->isChecked()) {
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+    }
+}
+
+} // namespace
+
+void TForm1::wireConfigFileControls()
+{
+    connect(ui->Speichern1, &QAction::triggered, this, &TForm1::Speichern1Click);
+    connect(ui->Speichernunter1, &QAction::triggered, this, &TForm1::Speichernunter1Click);
+    connect(ui->ffnen1, &QAction::triggered, this, &TForm1::ffnen1Click);
+
+    askFilePath = [this](FilePathPurpose purpose) {
+        const QString filter = rs("unit1.rskonfigurationsdatei") + QStringLiteral(" (*.qob)");
+        if (purpose == FilePathPurpose::Save) {
+            // Saving updates an existing file in place, so overwriting it
+            // needs no question.
+            return QFileDialog::getSaveFileName(this, ui->Speichernunter1->text().remove(QLatin1Char('&')),
+                                                CurrentFileName, filter, nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
+        }
+        return QFileDialog::getOpenFileName(this, ui->ffnen1->text().remove(QLatin1Char('&')),
+                                            CurrentFileName, filter);
+    };
+    showFileMessage = [this](const QString &text) {
+        QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text);
+    };
+}
+
+void TForm1::Speichern1Click()
+{
+    if (CurrentFileName.isEmpty())
+        return;
+    SaveAs(CurrentFileName);
+}
+
+void TForm1::Speichernunter1Click()
+{
+    const QString path = askFilePath(FilePathPurpose::Save);
+    if (!path.isEmpty())
+        SaveAs(path);
+}
+
+void TForm1::SaveAs(const QString &chosenPath)
+{
+    UpdatePanel(QStringLiteral("SaveAs"));
+    const QString path = configfile::withFileExtension(chosenPath);
+    const configfile::FileResult result =
+        configfile::saveConfiguration(path, tavix::ReadFileVersion(), deviceConfig());
+    statusPanel(0)->clear();
+    if (!result.ok()) {
+        // The path did not become the current file: "Speichern" still
+        // writes where it wrote before.
+        showFileMessage(problemMessage("unit1.rsnichtgespeichert", path, result));
+        return;
+    }
+    CurrentFileName = path;
+    ui->Speichern1->setEnabled(true);
+    statusPanel(1)->setText(QDir::toNativeSeparators(CurrentFileName));
+}
+
+void TForm1::ffnen1Click()
+{
+    const QString path = askFilePath(FilePathPurpose::Open);
+    if (path.isEmpty())
+        return;
+
+    configfile::IniDocument document;
+    const configfile::FileResult read = configfile::readIniFile(path, &document);
+    if (!read.ok()) {
+        showFileMessage(problemMessage("unit1.rsnichtgeoeffnet", path, read));
+        return;
+    }
+    const configfile::StoredConfiguration stored = configfile::readConfiguration(document);
+
+    // A rejected file does not become the current file, or the next
+    // "Speichern" would overwrite it with these settings.
+    if (stored.type != QLatin1String(configfile::ProgramType)) {
+        showFileMessage(rs("unit1.rsdevicefalsch") + stored.type);
+        return;
+    }
+    // The switching points are in the unit of the file's range; with a range
+    // the selector does not know they would mean nothing.
+    if (!tavix::rangeRow(stored.config.rangeIndex)) {
+        showFileMessage(rs("unit1.rsmessbereichdatei") + QString::number(stored.config.rangeIndex));
+        return;
+    }
+
+    CurrentFileName = path;
+    statusPanel(1)->setText(QDir::toNativeSeparators(CurrentFileName));
+    ui->Speichern1->setEnabled(true);
+
+    const QString programVersion = tavix::ReadFileVersion();
+    if (stored.version != programVersion) {
+        showFileMessage(rs("unit1.rsversionswarnung1") + QLatin1Char('\n')
+                        + rs("unit1.rsversionswarnung2") + QStringLiteral(": ") + stored.version + QLatin1Char('\n')
+                        + rs("unit1.rsversionswarnung3") + QStringLiteral(": ") + programVersion + QLatin1Char('\n')
+                        + rs("unit1.rsversionswarnung4"));
+    }
+
+    applyStoredConfiguration(stored.config);
+    statusPanel(0)->clear();
+    UpdatePanel(QStringLiteral("ffnen1Click"));
+}
+
+void TForm1::applyStoredConfiguration(const tavix::DeviceConfig &config)
+{
+    // Through the controls, in this order, so the edits clamp into the limits
+    // of the file's range and the change handlers and LED rules run as for a
+    // user's edit.
+    QRadioButton *const cellConstants[3] = {ui->RB_ZK_1, ui->RB_ZK_01, ui->RB_ZK_001};
+    const int cellConstant = config.cellConstant == tavix::CellConstantChoice::None
+        ? 0 : static_cast<int>(config.cellConstant);
+    cellConstants[cellConstant]->setChecked(true);
+    ui->CB_Messbereich->setCurrentIndex(config.rangeIndex);
+    ApplyRange();
+    ui->FSE_ZK->setValue(config.cellConstantAdjust);
+    ui->SE_TK_LIN->setValue(config.linearCoefficient);
+    setPairMember(ui->RB_RT_20, config.ref20);
+    setPairMember(ui->RB_RT_25, config.ref25);
+    setPairMember(ui->RB_TK_NAT, config.compNatural);
+    setPairMember(ui->RB_TK_LIN, config.compLinear);
+    ui->FloatSpinEdit_r_min->setValue(config.redFrom);
+    ui->FloatSpinEdit_r_max->setValue(config.redTo);
+    ui->FloatSpinEdit_g_min->setValue(config.greenFrom);
+    ui->FloatSpinEdit_g_max->setValue(config.greenTo);
+    ui->CB_Analog1Out->setCurrentIndex(config.analog1Signal);
+    ui->CB_analog1_quelle->setCurrentIndex(config.analog1Source);
+    ui->CB_Analog2Out->setCurrentIndex(config.analog2Signal);
+    ui->CB_analog2_quelle->setCurrentIndex(config.analog2Source);
+}
