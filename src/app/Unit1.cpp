@@ -197,6 +197,7 @@ void TForm1::StartTimerTimer()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    confirmPendingEdit();
     FormClose();
     event->accept();
     // Closing the main window ends the program, whatever else is open.

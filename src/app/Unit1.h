@@ -57,6 +57,14 @@ public:
     void ApplyLivePolling();
     void StopLivePolling();
 
+    // Settings pages: confirms the numeric edit that has the focus, as Enter
+    // does: the typed text is clamped into the limits and the change handlers
+    // run. Commands that read the settings call it first ("Schreiben",
+    // "Speichern", "Speichern unter", "Drucken", closing), so a value typed
+    // without Enter, followed by a shortcut, is the value they read. Does
+    // nothing when no numeric edit of this window has the focus.
+    void confirmPendingEdit();
+
     // Common refresh and its parts.
     void UpdatePanel(const QString &callerName);
     void UpdateScaleLabels();
