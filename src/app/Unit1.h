@@ -79,6 +79,15 @@ public:
     // in the protocol log.
     tavix::wire::Report BuildConfigFrame();
 
+    // Device link: the configuration transfer waiting for its answer. "Lesen"
+    // waits for an "S", "Schreiben" for an "s"; the wait ends with that answer
+    // (also after the timeout), with an error answer, or when the user closes
+    // the progress dialog. A configuration answer nothing waits for is only
+    // logged, so a stale answer can neither finish another transfer nor
+    // overwrite the settings.
+    enum class Transfer { None, Read, Write };
+    Transfer PendingTransfer = Transfer::None;
+
     // Shows an accepted measurement on the "Live" page.
     void ShowLiveSample(const tavix::wire::LiveSample &sample);
 
@@ -165,6 +174,7 @@ private:
     void sendOutputTest(quint8 tenthsOfMilliAmp);
     void showProgress(const QString &title);
     void finishTransferError(const QString &text);
+    bool answerAwaited(Transfer transfer, const QString &receivedLine);
     bool configAnswerAccepted(const quint8 *data, bool readAnswer);
     void applyReadConfiguration(const quint8 *data);
     void receiveMeasurement(const quint8 *data);
