@@ -101,6 +101,12 @@ QWidget *pageOf(const Ui::TForm1 *ui, QWidget *control)
     return QTest::qWaitForWindowActive(window);
 }
 
+void switchPollingOn(TForm1 *form)
+{
+    form->LivePolling = true;
+    form->ApplyLivePolling();
+}
+
 // The tick picture of "Messen" is really there, not just a name of one.
 bool hasTick(const QToolButton *button)
 {
@@ -673,16 +679,15 @@ private slots:
         QVERIFY(widget);
         ui->PageControl1->setCurrentWidget(pageOf(ui, widget));
         widget->setFocus(Qt::TabFocusReason);
-        form->LivePolling = true;
-        form->ApplyLivePolling();
+        switchPollingOn(form);
         const qsizetype before = logWindowLines(f).size();
 
         if (event == QLatin1String("set")) {
             if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
-                if (radio->isChecked())
+                if (radio->isChecked()) {
                     ui->RB_ZK_01->setChecked(true);
-                form->LivePolling = true;
-                form->ApplyLivePolling();
+                    switchPollingOn(form);
+                }
                 radio->setChecked(true);
             } else {
                 auto *edit = qobject_cast<QDoubleSpinBox *>(widget);
@@ -727,8 +732,7 @@ private slots:
         QWidget *widget = form->findChild<QWidget *>(control);
         ui->PageControl1->setCurrentWidget(pageOf(ui, widget));
         widget->setFocus(Qt::TabFocusReason);
-        form->LivePolling = true; // whatever the focus change to get here did
-        form->ApplyLivePolling();
+        switchPollingOn(form); // whatever the focus change to get here did
         const qsizetype before = logWindowLines(f).size();
 
         if (popup) {
@@ -777,8 +781,7 @@ private slots:
         QWidget *widget = form->findChild<QWidget *>(control);
         ui->PageControl1->setCurrentWidget(pageOf(ui, widget));
         ui->BtnSchreiben->setFocus(Qt::TabFocusReason);
-        form->LivePolling = true; // whatever the focus change to get here did
-        form->ApplyLivePolling();
+        switchPollingOn(form); // whatever the focus change to get here did
         const tavix::wire::ConfigBlock before = tavix::wire::configBlockFrom(form->deviceConfig());
         const QString shown = shownValue(widget);
 
@@ -827,8 +830,7 @@ private slots:
         ui->PageControl1->setCurrentWidget(ui->TabSheet2);
         QWidget *widget = form->findChild<QWidget *>(control);
         widget->setFocus(Qt::TabFocusReason);
-        form->LivePolling = true; // whatever the focus change to get here did
-        form->ApplyLivePolling();
+        switchPollingOn(form); // whatever the focus change to get here did
         auto *edit = qobject_cast<QDoubleSpinBox *>(widget);
         if (edit) {
             edit->selectAll();

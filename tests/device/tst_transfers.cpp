@@ -749,6 +749,7 @@ private slots:
         WindowFixture f;
         TForm1 *form = f.start();
         form->show();
+        form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
         QVERIFY(plugIn(f));
         Ui::TForm1 *ui = f.ui();
