@@ -124,9 +124,13 @@ void TForm1::setupStatusBar()
     for (int i = 0; i < 4; ++i) {
         auto *panel = new QLabel(initial[i], ui->StatusBar1);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setMinimumWidth(StatusPanelWidths[i]);
-        if (i < 3)
+        if (i < 3) {
             panel->setFixedWidth(StatusPanelWidths[i]);
+        } else {
+            // The last panel takes what is left: its width and its text (the
+            // product string) must not widen the window beyond its 597 px.
+            panel->setSizePolicy(QSizePolicy::Ignored, panel->sizePolicy().verticalPolicy());
+        }
         panel->setFrameShape(QFrame::StyledPanel);
         ui->StatusBar1->addWidget(panel, i == 3 ? 1 : 0);
         m_statusPanels[i] = panel;
@@ -198,6 +202,7 @@ void TForm1::StartTimerTimer()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    confirmPendingEdit();
     FormClose();
     event->accept();
     // Closing the main window ends the program, whatever else is open.

@@ -58,6 +58,14 @@ public:
     void ApplyLivePolling();
     void StopLivePolling();
 
+    // Settings pages: confirms the numeric edit that has the focus, as Enter
+    // does: the typed text is clamped into the limits and the change handlers
+    // run. Commands that read the settings call it first ("Schreiben",
+    // "Speichern", "Speichern unter", "Drucken", closing), so a value typed
+    // without Enter, followed by a shortcut, is the value they read. Does
+    // nothing when no numeric edit of this window has the focus.
+    void confirmPendingEdit();
+
     // Common refresh and its parts.
     void UpdatePanel(const QString &callerName);
     void UpdateScaleLabels();
@@ -71,6 +79,15 @@ public:
     // The configuration-write command of the settings shown, with its lines
     // in the protocol log.
     tavix::wire::Report BuildConfigFrame();
+
+    // Device link: the configuration transfer waiting for its answer. "Lesen"
+    // waits for an "S", "Schreiben" for an "s"; the wait ends with that answer
+    // (also after the timeout), with an error answer, or when the user closes
+    // the progress dialog. A configuration answer nothing waits for is only
+    // logged, so a stale answer can neither finish another transfer nor
+    // overwrite the settings.
+    enum class Transfer { None, Read, Write };
+    Transfer PendingTransfer = Transfer::None;
 
     // Shows an accepted measurement on the "Live" page.
     void ShowLiveSample(const tavix::wire::LiveSample &sample);
@@ -174,6 +191,7 @@ private:
     void sendOutputTest(quint8 tenthsOfMilliAmp);
     void showProgress(const QString &title);
     void finishTransferError(const QString &text);
+    bool answerAwaited(Transfer transfer, const QString &receivedLine);
     bool configAnswerAccepted(const quint8 *data, bool readAnswer);
     void applyReadConfiguration(const quint8 *data);
     void receiveMeasurement(const quint8 *data);

@@ -11,7 +11,8 @@
 #include "tools/Unit5.h"
 
 #include <QApplication>
-#include <QFocusEvent>
+#include <QPointer>
+#include <QWheelEvent>
 
 using tavix::i18n::rs;
 
@@ -75,14 +76,40 @@ void TForm1::wireSettingsControls()
     connect(ui->CB_analog2_quelle, &QComboBox::activated, this, &TForm1::CB_analog2_quelleChange);
     connect(ui->CB_Analog2Out, &QComboBox::activated, this, &TForm1::CB_Analog2OutChange);
 
-    // Clicks and focus changes of the selectors come through the event filter.
+    // Clicks of the selectors come through the event filter.
     for (QComboBox *box : {ui->CB_Messbereich, ui->CB_analog1_quelle, ui->CB_Analog1Out,
                            ui->CB_analog2_quelle, ui->CB_Analog2Out})
         box->installEventFilter(this);
 
-    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    // A selector or numeric edit of the settings pages takes the wheel only
+    // while it has the focus; otherwise the wheel goes on to the page. A wheel
+    // turned over a control nobody chose must not change a setting.
+    for (QWidget *page : {ui->TabSheet1, ui->TabSheet2, ui->TabSheet3}) {
+        QList<QWidget *> controls;
+        for (QComboBox *box : page->findChildren<QComboBox *>())
+            controls << box;
+        for (QAbstractSpinBox *edit : page->findChildren<QAbstractSpinBox *>())
+            controls << edit;
+        for (QWidget *control : std::as_const(controls)) {
+            control->setFocusPolicy(Qt::StrongFocus); // the wheel gives no focus
+            control->installEventFilter(this);
+        }
+    }
+
+    // Focus leaves a control only when another control of this window takes
+    // it. The window losing activation (to another program or the log window)
+    // and a popup of the control itself (its list) are no leave, so only
+    // focus changes inside this window count, compared with the last one.
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
+                                [this, last = QPointer<QWidget>()](QWidget *, QWidget *now) mutable {
+        if (!now || now->window() != this || now == last)
+            return;
+        QWidget *const left = last;
+        last = now;
         const auto inside = [this](QWidget *w) { return w && (w == ui->PageControl1 || ui->PageControl1->isAncestorOf(w)); };
-        if (inside(old) && now && !inside(now))
+        if (left == ui->CB_Messbereich)
+            CB_MessbereichExit();
+        if (inside(left) && !inside(now))
             PageControl1Exit();
     });
 
@@ -102,12 +129,26 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             CB_analog2_quelleClick();
         else if (watched == ui->CB_Analog2Out)
             CB_Analog2OutClick();
-    } else if (event->type() == QEvent::FocusOut && watched == ui->CB_Messbereich) {
-        // Opening the list is not leaving the selector.
-        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-            CB_MessbereichExit();
+    } else if (event->type() == QEvent::Wheel) {
+        auto *control = qobject_cast<QWidget *>(watched);
+        if (control && (qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractSpinBox *>(control))
+            && !control->hasFocus()) {
+            event->ignore(); // passed on to the page
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::confirmPendingEdit()
+{
+    // The focus sits in the edit's text field; the edit is one of its parents.
+    for (QWidget *w = focusWidget(); w && w != this; w = w->parentWidget()) {
+        if (auto *edit = qobject_cast<QAbstractSpinBox *>(w)) {
+            edit->interpretText(); // clamps, and reports a changed value
+            return;
+        }
+    }
 }
 
 tavix::DeviceConfig TForm1::deviceConfig() const

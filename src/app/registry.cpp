@@ -21,9 +21,14 @@ bool isTypedStore(const QSettings &settings)
 SettingsOpener nativeSettingsOpener()
 {
     return [] {
-        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                           QString::fromLatin1(RegistryOrganisation),
-                                           QString::fromLatin1(RegistryApplication));
+        auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                    QString::fromLatin1(RegistryOrganisation),
+                                                    QString::fromLatin1(RegistryApplication));
+        // The current user's key only: an "intern" under HKEY_LOCAL_MACHINE or
+        // in the organisation's defaults would unlock the service views for
+        // every user of the machine.
+        settings->setFallbacksEnabled(false);
+        return settings;
     };
 }
 

@@ -20,6 +20,8 @@ inline constexpr char RegistryIntern[] = "intern";
 
 // Opens the settings store; tests pass one that writes to a scratch file.
 using SettingsOpener = std::function<std::unique_ptr<QSettings>()>;
+// The current user's key, without QSettings' fallbacks to the organisation's
+// defaults and the machine-wide key.
 SettingsOpener nativeSettingsOpener();
 
 // An integer value of the store, or nothing when it is absent or not an

@@ -15,6 +15,11 @@ TForm2::TForm2(TForm1 *mainWindow, QWidget *parent)
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    // Every error answer adds lines, also while the dialog is hidden.
+    ui->Log->setMaximumBlockCount(LogMaxLines);
+    // Closing the dialog (its button, the close box, Escape) gives the
+    // transfer up: an answer arriving afterwards finishes nothing.
+    connect(this, &QDialog::finished, this, [this] { m_mainWindow->PendingTransfer = TForm1::Transfer::None; });
 }
 
 TForm2::~TForm2() = default;

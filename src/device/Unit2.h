@@ -17,6 +17,8 @@ class TForm2 : public QDialog
 
 public:
     static constexpr int TimeoutTicks = 30;
+    // The error Log keeps this many newest lines.
+    static constexpr int LogMaxLines = 1000;
 
     explicit TForm2(TForm1 *mainWindow, QWidget *parent = nullptr);
     ~TForm2() override;

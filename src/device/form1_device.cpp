@@ -34,9 +34,9 @@ QByteArrayView reportBytes(const quint8 *data, std::size_t from, std::size_t to)
     return QByteArrayView(reinterpret_cast<const char *>(data) + from, qsizetype(to - from + 1));
 }
 
+// Keeps the size the form gives the window; only its position changes.
 void centreOver(QWidget *window, const QWidget *over)
 {
-    window->adjustSize();
     const QRect frame = over->frameGeometry();
     window->move(frame.center() - QPoint(window->width() / 2, window->height() / 2));
 }
@@ -118,11 +118,14 @@ void TForm1::BtnLesenClick()
     LivePolling = false;
     ApplyLivePolling();
     sendCommand(wire::configReadRequest());
+    PendingTransfer = Transfer::Read;
     showProgress(rs("unit1.rsleseconfig"));
 }
 
 void TForm1::BtnSchreibenClick()
 {
+    // A value typed without Enter is part of what is written.
+    confirmPendingEdit();
     if (!EasyHID1->IsConnected())
         return;
     LivePolling = false;
@@ -130,6 +133,7 @@ void TForm1::BtnSchreibenClick()
     ui->Memo_Log->clear();
     const wire::Report frame = BuildConfigFrame();
     sendCommand(frame);
+    PendingTransfer = Transfer::Write;
     showProgress(rs("unit1.rsschreibeconfig"));
 }
 
@@ -160,8 +164,22 @@ void TForm1::BtnGetVersionClick()
 
 void TForm1::finishTransferError(const QString &text)
 {
+    PendingTransfer = Transfer::None;
     if (Form2)
         Form2->FinishError(text);
+}
+
+bool TForm1::answerAwaited(Transfer transfer, const QString &receivedLine)
+{
+    if (PendingTransfer != transfer) {
+        // A late answer of a transfer given up, or of one that was replaced:
+        // it must neither finish the running transfer nor touch the settings.
+        appendProtocolLine(receivedLine + QStringLiteral(": nicht erwartet, verworfen"));
+        return false;
+    }
+    PendingTransfer = Transfer::None;
+    appendProtocolLine(receivedLine);
+    return true;
 }
 
 void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
@@ -185,13 +203,13 @@ void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
         finishTransferError(rs("unit1.rskommunikationsfehler") + CarriageReturn + rs("unit1.rserneutsenden"));
         break;
     case wire::AnswerType::ConfigWritten:
-        appendProtocolLine(QStringLiteral("Config Senden empfangen"));
-        if (configAnswerAccepted(Data, false) && Form2)
+        if (answerAwaited(Transfer::Write, QStringLiteral("Config Senden empfangen"))
+            && configAnswerAccepted(Data, false) && Form2)
             Form2->FinishOk();
         break;
     case wire::AnswerType::ConfigRead:
-        appendProtocolLine(QStringLiteral("Config lesen empfangen"));
-        if (configAnswerAccepted(Data, true))
+        if (answerAwaited(Transfer::Read, QStringLiteral("Config lesen empfangen"))
+            && configAnswerAccepted(Data, true))
             applyReadConfiguration(Data);
         break;
     case wire::AnswerType::Measurement:

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <thread>
 
 namespace tavix::device {
 
@@ -89,17 +90,35 @@ bool SimulatedTransmitter::usable(HidHandle *handle) const
     return it != m_handles.end() && it->second && m_plugged;
 }
 
+bool SimulatedTransmitter::wasClosed(HidHandle *handle) const
+{
+    // Issued tokens are multiples of 16 below the next one; an issued token
+    // that is no longer open has been closed.
+    const auto token = reinterpret_cast<std::uintptr_t>(handle);
+    return token != 0 && token % 16 == 0 && token / 16 < m_nextToken && m_handles.count(handle) == 0;
+}
+
+void SimulatedTransmitter::noteUse(HidHandle *handle)
+{
+    if (wasClosed(handle))
+        ++m_closedHandleCalls;
+}
+
 int SimulatedTransmitter::readTimeout(HidHandle *handle, unsigned char *data, std::size_t length,
                                       int milliseconds)
 {
     std::unique_lock lock(m_mutex);
+    noteUse(handle);
     if (!data)
         return -1;
     const bool waitsForever = milliseconds < 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
-    for (;;) {
-        if (!usable(handle))
+    for (bool waited = false;; waited = true) {
+        if (!usable(handle)) {
+            if (waited)
+                noteUse(handle); // closed while this read was waiting on it
             return -1;
+        }
         const Clock::time_point now = Clock::now();
         if (!m_pending.empty() && m_pending.front().readyAt <= now) {
             const QByteArray bytes = m_pending.front().bytes;
@@ -126,23 +145,34 @@ int SimulatedTransmitter::readTimeout(HidHandle *handle, unsigned char *data, st
 
 int SimulatedTransmitter::write(HidHandle *handle, const unsigned char *data, std::size_t length)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    noteUse(handle);
     if (!usable(handle) || m_writeFails || !data || length == 0 || length > kMaxWrite)
         return -1;
     // The device has no numbered reports; a report number other than 0 is refused.
     if (data[0] != 0)
         return -1;
     m_written.append(QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(length)));
+    if (m_written.size() > WrittenReportsKept)
+        m_written.removeFirst();
     // The HID layer pads a short report with zeros.
     Report command{};
     std::memcpy(command.data(), data, std::min(length, command.size()));
     handleCommand(command);
+    if (m_writeDuration.count() > 0) {
+        const std::chrono::microseconds duration = m_writeDuration;
+        lock.unlock();
+        std::this_thread::sleep_for(duration);
+        lock.lock();
+        noteUse(handle); // closed while the transfer was still running
+    }
     return static_cast<int>(length);
 }
 
 void SimulatedTransmitter::close(HidHandle *handle)
 {
     std::lock_guard lock(m_mutex);
+    noteUse(handle);
     if (m_handles.erase(handle) == 0)
         return;
     // Answers nobody reads any more must not reach the next opener.
@@ -165,12 +195,14 @@ int SimulatedTransmitter::copyString(HidHandle *handle, const std::wstring &text
 int SimulatedTransmitter::getManufacturerString(HidHandle *handle, wchar_t *string, std::size_t maxLength)
 {
     std::lock_guard lock(m_mutex);
+    noteUse(handle);
     return copyString(handle, m_manufacturer, string, maxLength);
 }
 
 int SimulatedTransmitter::getProductString(HidHandle *handle, wchar_t *string, std::size_t maxLength)
 {
     std::lock_guard lock(m_mutex);
+    noteUse(handle);
     return copyString(handle, m_product, string, maxLength);
 }
 
@@ -213,6 +245,12 @@ void SimulatedTransmitter::setWriteFails(bool fails)
 {
     std::lock_guard lock(m_mutex);
     m_writeFails = fails;
+}
+
+void SimulatedTransmitter::setWriteDuration(std::chrono::microseconds duration)
+{
+    std::lock_guard lock(m_mutex);
+    m_writeDuration = std::max(duration, std::chrono::microseconds(0));
 }
 
 void SimulatedTransmitter::queueRead(const QByteArray &bytes)
@@ -262,6 +300,18 @@ int SimulatedTransmitter::openHandles() const
 {
     std::lock_guard lock(m_mutex);
     return static_cast<int>(m_handles.size());
+}
+
+int SimulatedTransmitter::unreadAnswers() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_pending.size());
+}
+
+int SimulatedTransmitter::closedHandleCalls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_closedHandleCalls;
 }
 
 void SimulatedTransmitter::enqueue(const QByteArray &bytes, std::chrono::milliseconds delay)

@@ -72,18 +72,29 @@ public:
     void setFault(Fault fault);
     void setAnswerDelay(std::chrono::milliseconds delay);
     void setWriteFails(bool fails);
+    // How long a write keeps its handle busy, as a USB transfer does; the
+    // handle must not be closed meanwhile (see closedHandleCalls).
+    void setWriteDuration(std::chrono::microseconds duration);
     // The next read (after earlier queued answers) returns exactly these bytes.
     void queueRead(const QByteArray &bytes);
     void setStrings(std::wstring manufacturer, std::wstring product);
 
     // Observers.
-    QList<QByteArray> writtenReports() const; // each buffer as written, report number included
+    // The newest buffers written, report number included; older ones are
+    // dropped, as the program polls once a second for as long as it runs.
+    static constexpr int WrittenReportsKept = 1000;
+    QList<QByteArray> writtenReports() const;
     wire::ConfigBlock storedBlock() const;
     void setStoredBlock(const wire::ConfigBlock &block);
     // Last output test current in 0.1 mA; empty before a test and after a release.
     std::optional<int> outputTestCurrent() const;
     int openCount() const;   // successful opens so far
     int openHandles() const; // handles opened and not yet closed
+    int unreadAnswers() const; // answers and queued reads not read yet
+    // Calls made with a handle that was already closed, and closes during a
+    // read or write on the handle. With hidapi each is a use of freed memory,
+    // so the transport must keep this at zero.
+    int closedHandleCalls() const;
 
     // The block the device holds when it leaves the factory: the program's
     // start settings for range 5 ("5.000µS").
@@ -100,6 +111,8 @@ private:
 
     // All private members below expect m_mutex to be held.
     bool usable(HidHandle *handle) const;
+    bool wasClosed(HidHandle *handle) const;
+    void noteUse(HidHandle *handle);
     int copyString(HidHandle *handle, const std::wstring &text, wchar_t *string,
                    std::size_t maxLength) const;
     void handleCommand(const wire::Report &command);
@@ -117,6 +130,7 @@ private:
     Fault m_fault = Fault::None;
     std::chrono::milliseconds m_answerDelay{0};
     bool m_writeFails = false;
+    std::chrono::microseconds m_writeDuration{0};
     std::wstring m_manufacturer = L"QOB (simulated)";
     std::wstring m_product = L"Tavix-2xAnalog (simulated)";
 
@@ -130,6 +144,7 @@ private:
     std::map<HidHandle *, bool> m_handles;
     std::uintptr_t m_nextToken = 1;
     int m_openCount = 0;
+    int m_closedHandleCalls = 0;
 
     const Clock::time_point m_start = Clock::now();
 };

@@ -3,6 +3,7 @@
 #include "windowfixture.h"
 
 #include "app/servicelevel.h"
+#include "device/wireformat.h"
 #include "tools/Unit4.h"
 #include "tools/Unit5.h"
 
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 using tavix::CellConstantChoice;
 
@@ -35,6 +38,73 @@ void typeValue(QDoubleSpinBox *edit, const QString &text)
     edit->selectAll();
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Lines the log window gained since it had `before` lines, without those
+// of the event loop (repaints of the scale panels, the start timer).
+QStringList newLogLines(const WindowFixture &f, qsizetype before)
+{
+    QStringList lines = logWindowLines(f).mid(before);
+    lines.removeIf([](const QString &line) {
+        return line.endsWith(QLatin1String("Paint")) || line.endsWith(QLatin1String(": StartTimer"));
+    });
+    return lines;
+}
+
+QStringList traces(const QStringList &callers)
+{
+    QStringList lines;
+    for (const QString &caller : callers)
+        lines << QStringLiteral("UpdatePanel von: ") + caller;
+    return lines;
+}
+
+// Turns the mouse wheel over a control by whole notches (negative: towards
+// the user), delivered to the window as the window system delivers it, so
+// Qt's own rules for wheel focus and passing the wheel on apply.
+void turnWheel(QWidget *over, int notches)
+{
+    QWidget *top = over->window();
+    const QPoint centre = over->rect().center();
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent wheel(over->mapTo(top, QPointF(centre)), over->mapToGlobal(QPointF(centre)), QPoint(),
+                          QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        // notify() keeps the event spontaneous, where sendEvent() would not.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        QCoreApplication::instance()->notify(top->windowHandle(), &wheel);
+    }
+}
+
+// What a selector or numeric edit shows.
+QString shownValue(QWidget *control)
+{
+    if (auto *box = qobject_cast<QComboBox *>(control))
+        return box->currentText();
+    return qobject_cast<QAbstractSpinBox *>(control)->text();
+}
+
+// The page of the upper page control that holds a control.
+QWidget *pageOf(const Ui::TForm1 *ui, QWidget *control)
+{
+    for (int i = 0; i < ui->PageControl1->count(); ++i) {
+        if (ui->PageControl1->widget(i)->isAncestorOf(control))
+            return ui->PageControl1->widget(i);
+    }
+    return nullptr;
+}
+
+[[nodiscard]] bool showActive(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+void switchPollingOn(TForm1 *form)
+{
+    form->LivePolling = true;
+    form->ApplyLivePolling();
 }
 
 // The tick picture of "Messen" is really there, not just a name of one.
@@ -256,11 +326,45 @@ private slots:
         Ui::TForm1 *ui = f.ui();
         ui->FloatSpinEdit_r_max->setValue(1000);
         QCOMPARE(ui->FloatSpinEdit_r_min->value(), 990.0);
-        // Exactly two steps apart changes nothing else.
-        ui->FloatSpinEdit_r_min->setValue(990);
-        ui->FloatSpinEdit_r_max->setValue(1000);
-        ui->FloatSpinEdit_r_min->setValue(990);
-        QCOMPARE(ui->FloatSpinEdit_r_max->value(), 1000.0);
+    }
+
+    void exactlyTwoStepsApartChangesNothingElse_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<double>("fromBefore");
+        QTest::addColumn<double>("from"); // to - 2 steps
+        QTest::newRow("5.000µS, steps of 5") << 5 << 1000.0 << 500.0 << 990.0;
+        QTest::newRow("200mS, half steps") << 0 << 150.5 << 100.0 << 149.5;
+        QTest::newRow("50µS, steps of 0,05") << 11 << 0.3 << 0.1 << 0.2;
+    }
+
+    void exactlyTwoStepsApartChangesNothingElse()
+    {
+        QFETCH(int, range);
+        QFETCH(double, to);
+        QFETCH(double, fromBefore);
+        QFETCH(double, from);
+        WindowFixture f;
+        f.start();
+        Ui::TForm1 *ui = f.ui();
+        choose(ui->CB_Messbereich, range);
+        ui->FloatSpinEdit_r_min->setValue(fromBefore);
+        ui->FloatSpinEdit_r_max->setValue(to);
+        ui->FloatSpinEdit_g_min->setValue(fromBefore);
+        ui->FloatSpinEdit_g_max->setValue(to);
+        QCOMPARE(ui->FloatSpinEdit_r_min->value(), fromBefore);
+        QCOMPARE(ui->FloatSpinEdit_g_min->value(), fromBefore);
+        const qsizetype before = logWindowLines(f).size();
+
+        // "von" really changes, so its handler and rule run; "bis" stays.
+        ui->FloatSpinEdit_r_min->setValue(from);
+        ui->FloatSpinEdit_g_min->setValue(from);
+        QCOMPARE(ui->FloatSpinEdit_r_min->value(), from);
+        QCOMPARE(ui->FloatSpinEdit_r_max->value(), to);
+        QCOMPARE(ui->FloatSpinEdit_g_min->value(), from);
+        QCOMPARE(ui->FloatSpinEdit_g_max->value(), to);
+        QCOMPARE(newLogLines(f, before), traces({"edit_r_minChange", "edit_g_minExit"}));
     }
 
     void typedValuesClampAndConfirmOnEnter()
@@ -497,6 +601,250 @@ private slots:
                 unnamed << widget->objectName();
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
+    }
+
+    // ---- Handlers of the settings controls ---------------------------------
+
+    void settingsHandlers_data()
+    {
+        QTest::addColumn<QString>("control");
+        // "set": the value changes; "choose": a selection by keyboard; "click":
+        // a mouse press on the selector; "leave": focus moves to `other`.
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("pollingAfter");
+        QTest::addColumn<QStringList>("trace");
+
+        const QStringList none;
+        QTest::newRow("ZK 01 change") << "RB_ZK_01" << "set" << "" << false << none;
+        QTest::newRow("ZK 001 change") << "RB_ZK_001" << "set" << "" << false << none;
+        QTest::newRow("ZK 1 change") << "RB_ZK_1" << "set" << "" << false << none;
+        QTest::newRow("adjustment change") << "FSE_ZK" << "set" << "" << false << none;
+        QTest::newRow("coefficient change") << "SE_TK_LIN" << "set" << "" << false << none;
+        QTest::newRow("TK-Lin change") << "RB_TK_LIN" << "set" << "" << false << none;
+        QTest::newRow("20° change") << "RB_RT_20" << "set" << "" << false << none;
+        QTest::newRow("red from change") << "FloatSpinEdit_r_min" << "set" << "" << false
+                                         << traces({"edit_r_minChange"});
+        QTest::newRow("red to change") << "FloatSpinEdit_r_max" << "set" << "" << false
+                                       << traces({"edit_r_maxChange"});
+        QTest::newRow("green from change") << "FloatSpinEdit_g_min" << "set" << "" << false
+                                           << traces({"edit_g_minExit"});
+        QTest::newRow("green to change") << "FloatSpinEdit_g_max" << "set" << "" << false
+                                         << traces({"edit_g_maxExit"});
+        QTest::newRow("range change") << "CB_Messbereich" << "choose" << "" << false
+                                      << traces({"CB_MessbereichChange"});
+        QTest::newRow("range click") << "CB_Messbereich" << "click" << "" << false << none;
+        QTest::newRow("range exit") << "CB_Messbereich" << "leave" << "RB_TK_NAT" << false
+                                    << traces({"CB_MessbereichExit"});
+        QTest::newRow("range exit off the pages") << "CB_Messbereich" << "leave" << "BtnLesen" << false
+                                                  << traces({"CB_MessbereichExit", "PageControl1Exit"});
+        QTest::newRow("page control exit") << "RB_TK_NAT" << "leave" << "BtnLesen" << true
+                                           << traces({"PageControl1Exit"});
+        QTest::newRow("focus within the pages") << "FloatSpinEdit_r_min" << "leave" << "FloatSpinEdit_r_max"
+                                                << true << none;
+        QTest::newRow("analog 1 source change") << "CB_analog1_quelle" << "choose" << "" << true
+                                                << traces({"CB_analog1_quelleChange"});
+        QTest::newRow("analog 1 source click") << "CB_analog1_quelle" << "click" << "" << false << none;
+        QTest::newRow("analog 1 signal change") << "CB_Analog1Out" << "choose" << "" << true
+                                                << traces({"CB_Analog1OutChange"});
+        QTest::newRow("analog 1 signal click") << "CB_Analog1Out" << "click" << "" << false << none;
+        QTest::newRow("analog 2 source change") << "CB_analog2_quelle" << "choose" << "" << true
+                                                << traces({"CB_analog2_quelleChange"});
+        QTest::newRow("analog 2 source click") << "CB_analog2_quelle" << "click" << "" << false << none;
+        QTest::newRow("analog 2 signal change") << "CB_Analog2Out" << "choose" << "" << true
+                                                << traces({"CB_Analog12OutChange"});
+        QTest::newRow("analog 2 signal click") << "CB_Analog2Out" << "click" << "" << false << none;
+    }
+
+    void settingsHandlers()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, event);
+        QFETCH(QString, other);
+        QFETCH(bool, pollingAfter);
+        QFETCH(QStringList, trace);
+
+        WindowFixture f;
+        TForm1 *form = f.start();
+        Ui::TForm1 *ui = f.ui();
+        QVERIFY(showActive(form));
+        form->StartTimerTimer();
+        choose(ui->CB_Messbereich, 10); // every cell constant allowed, ZK 1 selected
+        // LED values far from the limits, so no rule moves another edit.
+        ui->FloatSpinEdit_r_min->setValue(10);
+        ui->FloatSpinEdit_r_max->setValue(90);
+        ui->FloatSpinEdit_g_min->setValue(10);
+        ui->FloatSpinEdit_g_max->setValue(90);
+        QWidget *widget = form->findChild<QWidget *>(control);
+        QVERIFY(widget);
+        ui->PageControl1->setCurrentWidget(pageOf(ui, widget));
+        widget->setFocus(Qt::TabFocusReason);
+        switchPollingOn(form);
+        const qsizetype before = logWindowLines(f).size();
+
+        if (event == QLatin1String("set")) {
+            if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
+                if (radio->isChecked()) {
+                    ui->RB_ZK_01->setChecked(true);
+                    switchPollingOn(form);
+                }
+                radio->setChecked(true);
+            } else {
+                auto *edit = qobject_cast<QDoubleSpinBox *>(widget);
+                edit->setValue(edit->value() + edit->singleStep());
+            }
+        } else if (event == QLatin1String("choose")) {
+            auto *box = qobject_cast<QComboBox *>(widget);
+            QTest::keyClick(box, box->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+        } else if (event == QLatin1String("click")) {
+            QTest::mouseClick(widget, Qt::LeftButton);
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        } else {
+            form->findChild<QWidget *>(other)->setFocus(Qt::TabFocusReason);
+        }
+
+        QCOMPARE(form->LivePolling, pollingAfter);
+        QCOMPARE(form->GetTimer.isActive(), pollingAfter);
+        QCOMPARE(newLogLines(f, before), trace);
+    }
+
+    // Focus leaves a control only for another control of the main window.
+    void windowChangesAndPopupsAreNoLeave_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("popup"); // the control's own list instead of another window
+        QTest::newRow("range selector, log window") << "CB_Messbereich" << false;
+        QTest::newRow("range selector, its list") << "CB_Messbereich" << true;
+        QTest::newRow("LED edit, log window") << "FloatSpinEdit_r_max" << false;
+        QTest::newRow("analog selector, its list") << "CB_Analog1Out" << true;
+    }
+
+    void windowChangesAndPopupsAreNoLeave()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, popup);
+        WindowFixture f;
+        TForm1 *form = f.start();
+        Ui::TForm1 *ui = f.ui();
+        QVERIFY(showActive(form));
+        form->StartTimerTimer();
+        QWidget *widget = form->findChild<QWidget *>(control);
+        ui->PageControl1->setCurrentWidget(pageOf(ui, widget));
+        widget->setFocus(Qt::TabFocusReason);
+        switchPollingOn(form); // whatever the focus change to get here did
+        const qsizetype before = logWindowLines(f).size();
+
+        if (popup) {
+            auto *box = qobject_cast<QComboBox *>(widget);
+            box->showPopup();
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            box->hidePopup();
+        } else {
+            QVERIFY(showActive(f.windows->form5()));
+            QVERIFY(showActive(form));
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), widget->focusProxy() ? widget->focusProxy() : widget);
+        QVERIFY(form->LivePolling);
+        QCOMPARE(newLogLines(f, before), QStringList());
+
+        // Then moving on to another control of the window is a leave.
+        ui->BtnLesen->setFocus(Qt::TabFocusReason);
+        const QStringList expected = control == QLatin1String("CB_Messbereich")
+            ? traces({"CB_MessbereichExit", "PageControl1Exit"}) : traces({"PageControl1Exit"});
+        QCOMPARE(newLogLines(f, before), expected);
+    }
+
+    // ---- The mouse wheel --------------------------------------------------
+
+    void wheelChangesOnlyTheFocusedControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("notch"); // the way that has room to change
+        QTest::newRow("range") << "CB_Messbereich" << -1;
+        QTest::newRow("adjustment") << "FSE_ZK" << -1;
+        QTest::newRow("coefficient") << "SE_TK_LIN" << -1;
+        QTest::newRow("red to") << "FloatSpinEdit_r_max" << -1;
+        QTest::newRow("green from") << "FloatSpinEdit_g_min" << 1;
+        QTest::newRow("analog 1 source") << "CB_analog1_quelle" << -1;
+        QTest::newRow("analog 2 signal") << "CB_Analog2Out" << -1;
+    }
+
+    void wheelChangesOnlyTheFocusedControl()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, notch);
+        WindowFixture f;
+        TForm1 *form = f.start();
+        Ui::TForm1 *ui = f.ui();
+        QVERIFY(showActive(form));
+        QWidget *widget = form->findChild<QWidget *>(control);
+        ui->PageControl1->setCurrentWidget(pageOf(ui, widget));
+        ui->BtnSchreiben->setFocus(Qt::TabFocusReason);
+        switchPollingOn(form); // whatever the focus change to get here did
+        const tavix::wire::ConfigBlock before = tavix::wire::configBlockFrom(form->deviceConfig());
+        const QString shown = shownValue(widget);
+
+        // Five notches over a control nobody chose: nothing changes.
+        turnWheel(widget, 5 * notch);
+        QVERIFY(ui->BtnSchreiben->hasFocus());
+        QCOMPARE(shownValue(widget), shown);
+        QCOMPARE(tavix::wire::configBlockFrom(form->deviceConfig()), before);
+        QVERIFY(form->LivePolling);
+
+        // With the focus in it, the wheel is the user's choice.
+        widget->setFocus(Qt::TabFocusReason);
+        turnWheel(widget, notch);
+        QVERIFY(shownValue(widget) != shown);
+    }
+
+    // ---- A typed value not yet confirmed -----------------------------------
+
+    void confirmPendingEditTakesTheTypedValue_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("redFrom"); // after the rules ran
+        QTest::addColumn<QStringList>("trace");
+        QTest::newRow("moves the other edit") << "FloatSpinEdit_r_max" << "1000" << 1000.0 << 990.0
+                                              << traces({"edit_r_minChange", "edit_r_maxChange"});
+        QTest::newRow("clamped into the limits") << "FloatSpinEdit_r_min" << "4995" << 4990.0 << 4990.0
+                                                 << traces({"edit_r_minChange"});
+        QTest::newRow("unchanged value") << "FloatSpinEdit_r_min" << "2000" << 2000.0 << 2000.0 << QStringList();
+        QTest::newRow("focus on a button") << "BtnSchreiben" << "" << 0.0 << 2000.0 << QStringList();
+    }
+
+    void confirmPendingEditTakesTheTypedValue()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QFETCH(double, redFrom);
+        QFETCH(QStringList, trace);
+        WindowFixture f;
+        TForm1 *form = f.start();
+        Ui::TForm1 *ui = f.ui();
+        QVERIFY(showActive(form));
+        form->StartTimerTimer();
+        ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+        QWidget *widget = form->findChild<QWidget *>(control);
+        widget->setFocus(Qt::TabFocusReason);
+        switchPollingOn(form); // whatever the focus change to get here did
+        auto *edit = qobject_cast<QDoubleSpinBox *>(widget);
+        if (edit) {
+            edit->selectAll();
+            QTest::keyClicks(edit, typed); // no Enter
+        }
+        const qsizetype before = logWindowLines(f).size();
+
+        form->confirmPendingEdit();
+        if (edit)
+            QCOMPARE(edit->value(), value);
+        QCOMPARE(ui->FloatSpinEdit_r_min->value(), redFrom);
+        QCOMPARE(newLogLines(f, before), trace);
+        QCOMPARE(form->LivePolling, trace.isEmpty());
+        QVERIFY(widget->hasFocus());
     }
 };
 

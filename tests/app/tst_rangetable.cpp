@@ -141,11 +141,14 @@ private slots:
         QTest::newRow("A exact gap keeps") << true << 2990.0 << 3000.0 << 5.0 << none;
         QTest::newRow("A wide gap keeps") << true << 0.0 << 3000.0 << 5.0 << none;
         QTest::newRow("A half step") << true << 150.0 << 150.5 << 0.5 << 151.0;
-        QTest::newRow("A binary noise") << true << 9.8 << 9.9 << 0.05 << none;
+        // 0.2 + 2 * 0.05 is 0.30000000000000004 in doubles: still exactly two steps.
+        QTest::newRow("A binary noise") << true << 0.2 << 0.3 << 0.05 << none;
         QTest::newRow("B moves von down") << false << 2000.0 << 1000.0 << 5.0 << 990.0;
         QTest::newRow("B exact gap keeps") << false << 4990.0 << 5000.0 << 5.0 << none;
         QTest::newRow("B green example") << false << 3000.0 << 100.0 << 5.0 << 90.0;
-        QTest::newRow("B binary noise") << false << 0.9 << 1.0 << 0.05 << none;
+        // 0.11 - 2 * 0.05 is 0.009999999999999995, 1.2 - 2 * 0.5 is 0.19999999999999996.
+        QTest::newRow("B binary noise") << false << 0.01 << 0.11 << 0.05 << none;
+        QTest::newRow("B binary noise, half steps") << false << 0.2 << 1.2 << 0.5 << none;
     }
 
     void ledRules()

@@ -58,6 +58,40 @@ private slots:
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("none.ini"))));
     }
 
+    void nativeStoreReadsOnlyTheUsersKey_data()
+    {
+        QTest::addColumn<bool>("systemScope");   // machine-wide, as HKEY_LOCAL_MACHINE
+        QTest::addColumn<bool>("organisation");  // the organisation's defaults
+        QTest::newRow("machine-wide key") << true << false;
+        QTest::newRow("user's organisation defaults") << false << true;
+        QTest::newRow("machine-wide organisation defaults") << true << true;
+    }
+
+    void nativeStoreReadsOnlyTheUsersKey()
+    {
+        QFETCH(bool, systemScope);
+        QFETCH(bool, organisation);
+        QTemporaryDir user;
+        QTemporaryDir system;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, user.path());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, system.path());
+        {
+            const QString application = organisation ? QString() : QString::fromLatin1(RegistryApplication);
+            QSettings elsewhere(QSettings::NativeFormat, systemScope ? QSettings::SystemScope : QSettings::UserScope,
+                                QString::fromLatin1(RegistryOrganisation), application);
+            elsewhere.setValue(QString::fromLatin1(RegistryIntern), 2804);
+            elsewhere.setValue(QString::fromLatin1(RegistryLang), 5);
+        }
+        QVERIFY(!readStoredValues(nativeSettingsOpener()).intern);
+        QVERIFY(!readStoredValues(nativeSettingsOpener()).lang);
+
+        // The user's own key is read, and written without touching the others.
+        QVERIFY(writeLanguageIndex(nativeSettingsOpener(), 2));
+        const StoredValues values = readStoredValues(nativeSettingsOpener());
+        QCOMPARE(values.lang, std::optional<int>(2));
+        QVERIFY(!values.intern);
+    }
+
     void languageRoundTripKeepsIntern()
     {
         const SettingsOpener open = opener(QStringLiteral("round.ini"));

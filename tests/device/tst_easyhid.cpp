@@ -405,10 +405,46 @@ private slots:
             Watchdog watchdog("destroying the component");
             hid.reset();
         }
-        QCOMPARE(rec.since(mark).count(Disconnected), 1);
-        QCOMPARE(rec.events.constLast(), Disconnected);
+        QStringList expected = {Disconnected};
+        if (handOverPending) {
+            expected.prepend(QStringLiteral("D")); // the report already read comes first
+            QCOMPARE(rec.reports.constLast(), report(1));
+        }
+        QCOMPARE(rec.since(mark), expected);
         QCOMPARE(sim.openHandles(), 0);
+        QCOMPARE(sim.closedHandleCalls(), 0);
         QCOMPARE(rec.offUiThread, 0);
+    }
+
+    // The hand-over blocks: while a data handler runs, the reader reads
+    // nothing more, so the buffer behind Data stays as it was.
+    void readerWaitsWhileAHandlerRuns()
+    {
+        SimulatedTransmitter sim;
+        sim.setStrings(L"QOB test", L"Tavix bench unit");
+        TEasyHID hid(sim);
+        Recorder rec(hid);
+        startConnected(hid, rec);
+
+        int unreadDuringCall = -1;
+        QByteArray seenAtEnd;
+        bool first = true;
+        connect(&hid, &TEasyHID::OnRecvData, this, [&](const quint8 *data, qint64 length) {
+            if (!first)
+                return;
+            first = false;
+            sim.queueRead(report(0x50)); // readable at once
+            QThread::msleep(300);        // several read timeouts of the reader
+            unreadDuringCall = sim.unreadAnswers();
+            seenAtEnd = QByteArray(reinterpret_cast<const char *>(data), qsizetype(length));
+        });
+
+        sim.queueRead(report(0x20));
+        awaitReports(rec, 2);
+        QCOMPARE(unreadDuringCall, 1);
+        QCOMPARE(seenAtEnd, report(0x20));
+        QCOMPARE(rec.reports, QList<QByteArray>({report(0x20), report(0x50)}));
+        QCOMPARE(sim.unreadAnswers(), 0);
     }
 
     void stopWhileHandOverPending()
@@ -426,8 +462,10 @@ private slots:
             Watchdog watchdog("SwitchReadThread(false) with a pending hand-over");
             hid.SwitchReadThread(false);
         }
-        QCOMPARE(rec.events.constLast(), Disconnected);
-        QCOMPARE(rec.since(mark).count(Disconnected), 1);
+        // The report already read is delivered, before the disconnection.
+        QCOMPARE(rec.since(mark), QStringList({"D", Disconnected}));
+        QCOMPARE(rec.reports.constLast(), report(2));
+        QCOMPARE(sim.closedHandleCalls(), 0);
         QVERIFY(!hid.IsConnected());
         QCOMPARE(sim.openHandles(), 0);
 
@@ -515,6 +553,9 @@ private slots:
         Recorder rec(hid);
         startConnected(hid, rec);
 
+        // Each write keeps the handle busy for a while, as a USB transfer does,
+        // so a close that does not wait for it lands inside it.
+        sim.setWriteDuration(2ms);
         // An unanswered command, so the race is about the handle, not about reports.
         const QByteArray idle(64, '\0');
         std::atomic<bool> stop{false};
@@ -544,6 +585,9 @@ private slots:
 
         for (qint64 result : results)
             QVERIFY2(result == -1 || result == 64, qPrintable(QString::number(result)));
+        // No write ran on a handle closed before or during it.
+        QCOMPARE(sim.closedHandleCalls(), 0);
+        QVERIFY(results.count(64) && results.count(-1));
         QCOMPARE(hid.WriteReport(bytesOf(idle)), qint64(64));
 
         // Only the configured number of bytes goes out.

@@ -117,6 +117,8 @@ private slots:
     void replugNeedsNewHandle();
     void nullAndStaleHandles();
     void concurrentReaderAndWriter();
+    void writtenRecordKeepsTheNewest();
+    void closedHandleUseIsCounted();
 };
 
 void TstSimulator::openMatchesOnlyTheTransmitter_data()
@@ -583,6 +585,61 @@ void TstSimulator::concurrentReaderAndWriter()
     stop = true;
     reader.join();
     QCOMPARE(d.sim.writtenReports().size(), requests);
+}
+
+void TstSimulator::writtenRecordKeepsTheNewest()
+{
+    // A day of polling writes a request a second; the record must not grow with it.
+    Device d;
+    const int writes = SimulatedTransmitter::WrittenReportsKept + 50;
+    for (int i = 0; i < writes; ++i)
+        QCOMPARE(d.send(outputTest(quint8(i))), 64);
+    const QList<QByteArray> written = d.sim.writtenReports();
+    QCOMPARE(written.size(), SimulatedTransmitter::WrittenReportsKept);
+    QCOMPARE(quint8(written.constLast().at(8)), quint8(writes - 1));
+    QCOMPARE(quint8(written.constFirst().at(8)), quint8(writes - SimulatedTransmitter::WrittenReportsKept));
+}
+
+void TstSimulator::closedHandleUseIsCounted()
+{
+    Device d;
+    unsigned char buffer[64] = {};
+    wchar_t text[16];
+    HidHandle *open = d.handle;
+    QCOMPARE(d.sim.closedHandleCalls(), 0);
+    QCOMPARE(d.send(measurementRequest()), 64);
+    QCOMPARE(d.sim.readTimeout(nullptr, buffer, 64, 0), -1); // never issued: not a closed handle
+    d.sim.unplug();                                           // dead, but still open
+    QCOMPARE(d.send(measurementRequest()), -1);
+    QCOMPARE(d.sim.closedHandleCalls(), 0);
+
+    d.sim.close(open);
+    QCOMPARE(d.sim.closedHandleCalls(), 0);
+    d.sim.write(open, measurementRequest().data(), 64);
+    d.sim.readTimeout(open, buffer, 64, 0);
+    d.sim.getProductString(open, text, 16);
+    d.sim.getManufacturerString(open, text, 16);
+    d.sim.close(open);
+    QCOMPARE(d.sim.closedHandleCalls(), 5);
+
+    // A close while a write is still transferring on the handle.
+    d.sim.plugIn();
+    HidHandle *second = d.sim.open(0xE2B7, 9);
+    d.sim.setWriteDuration(std::chrono::milliseconds(200));
+    std::thread writer([&] { d.sim.write(second, outputRelease().data(), 64); });
+    QTest::qWait(50);
+    d.sim.close(second);
+    writer.join();
+    QCOMPARE(d.sim.closedHandleCalls(), 6);
+
+    // A close while a read waits on the handle.
+    d.handle = d.sim.open(0xE2B7, 9);
+    {
+        BlockedRead read(d);
+        d.sim.close(d.handle);
+        QTRY_VERIFY_WITH_TIMEOUT(read.done(), 10000);
+    }
+    QCOMPARE(d.sim.closedHandleCalls(), 7);
 }
 
 QTEST_MAIN(TstSimulator)

@@ -15,6 +15,7 @@
 #include "ui_Unit3.h"
 
 #include <QElapsedTimer>
+#include <QTextBlock>
 #include <QLabel>
 #include <QTest>
 
@@ -24,6 +25,8 @@ using Fault = SimulatedTransmitter::Fault;
 namespace wire = tavix::wire;
 
 Q_DECLARE_METATYPE(tavix::device::SimulatedTransmitter::Fault)
+using CellConstant = tavix::CellConstantChoice;
+Q_DECLARE_METATYPE(tavix::CellConstantChoice)
 
 namespace tavix::wire {
 // Readable failure output for QCOMPARE of blocks.
@@ -39,6 +42,8 @@ namespace {
 const QString ReadTitle = u"Lese Konfiguration"_s;
 const QString WriteTitle = u"Schreibe Konfiguration"_s;
 const QString TimeoutText = u"Die Zeit ist abgelaufen. Verbindungsproblem."_s;
+// The line logged for a configuration answer nothing waits for.
+const QString Unexpected = u"%1: nicht erwartet, verworfen"_s;
 
 QByteArray bytesOf(const wire::Report &report)
 {
@@ -373,6 +378,51 @@ private slots:
         QVERIFY(!f.ui()->SB_Autoget->icon().isNull());
     }
 
+    void readCellConstantBits_data()
+    {
+        QTest::addColumn<int>("modeFlags");
+        QTest::addColumn<CellConstant>("shownBefore");
+        QTest::addColumn<CellConstant>("after");
+        QTest::addColumn<double>("redTo"); // 5000 counts, converted with the cell constant read
+        QTest::newRow("neither bit") << 0x00 << CellConstant::ZK01 << CellConstant::ZK1 << 100.0; // 500 clamped
+        QTest::newRow("bit 1") << 0x02 << CellConstant::ZK1 << CellConstant::ZK01 << 50.0;
+        QTest::newRow("bit 2") << 0x04 << CellConstant::ZK1 << CellConstant::ZK001 << 5.0;
+        QTest::newRow("both bits keep the shown one") << 0x06 << CellConstant::ZK001 << CellConstant::ZK001 << 5.0;
+        QTest::newRow("both bits keep ZK 01") << 0x06 << CellConstant::ZK01 << CellConstant::ZK01 << 50.0;
+    }
+
+    void readCellConstantBits()
+    {
+        QFETCH(int, modeFlags);
+        QFETCH(CellConstant, shownBefore);
+        QFETCH(CellConstant, after);
+        QFETCH(double, redTo);
+
+        // "100µS" allows every cell constant and forces none.
+        wire::ConfigBlock block = deviceBlock();
+        block.modeFlags = quint8(modeFlags);
+        block.rangeIndex = 10;
+        block.redFrom = 0;
+        block.redTo = 5000;
+        block.greenFrom = 0;
+        block.greenTo = 5000;
+        WindowFixture f;
+        f.device.setStoredBlock(block);
+        QVERIFY(startQuietAndConnect(f));
+        TForm1 *form = f.form1();
+        Ui::TForm1 *ui = f.ui();
+        choose(ui->CB_Messbereich, 10);
+        QRadioButton *buttons[3] = {ui->RB_ZK_1, ui->RB_ZK_01, ui->RB_ZK_001};
+        buttons[int(shownBefore)]->setChecked(true);
+
+        ui->BtnLesen->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.windows->form2()->isVisible(), 5000);
+        QCOMPARE(form->deviceConfig().cellConstant, after);
+        QVERIFY(buttons[int(after)]->isChecked());
+        QCOMPARE(ui->FloatSpinEdit_r_max->value(), redTo);
+        QCOMPARE(ui->FloatSpinEdit_g_max->value(), redTo);
+    }
+
     // ---- Answers that report or reveal an error ---------------------------
 
     void errorAnswersLeaveTheSettingsAndShowTheError_data()
@@ -497,9 +547,228 @@ private slots:
         QVERIFY(!form->LivePolling);
         QVERIFY(!form->GetTimer.isActive());
 
+        // A late answer of the other kind finishes nothing; one of the
+        // pending kind still finishes the read.
         f.device.queueRead(bytesOf(wire::configAnswer('s', SimulatedTransmitter::startBlock())));
+        QTRY_COMPARE_WITH_TIMEOUT(form->protocolLines().constLast(), Unexpected.arg(u"Config Senden empfangen"_s), 5000);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!form->LivePolling);
+        f.device.queueRead(bytesOf(wire::configAnswer('S', SimulatedTransmitter::startBlock())));
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 5000);
         QVERIFY(form->LivePolling);
+    }
+
+    // ---- Answers nothing waits for ------------------------------------------
+
+    void staleAnswersFinishNothing_data()
+    {
+        QTest::addColumn<QString>("before"); // what the user did before the answer arrives
+        QTest::addColumn<char>("type");
+        QTest::addColumn<QString>("title");  // of the dialog still running; empty: it is closed
+
+        // The reproduced sequence: "Lesen" timed out, the user edited and
+        // clicked "Schreiben", whose answer is lost; then the old "S" arrives.
+        QTest::newRow("read answer while a write waits") << u"timed-out read, then write"_s << 'S' << WriteTitle;
+        QTest::newRow("write answer while a read waits") << u"read"_s << 's' << ReadTitle;
+        QTest::newRow("read answer after the dialog was closed") << u"read, closed"_s << 'S' << QString();
+        QTest::newRow("write answer after Escape") << u"write, escape"_s << 's' << QString();
+        QTest::newRow("write answer, nothing sent") << QString() << 's' << QString();
+    }
+
+    void staleAnswersFinishNothing()
+    {
+        QFETCH(QString, before);
+        QFETCH(char, type);
+        QFETCH(QString, title);
+
+        WindowFixture f;
+        f.device.setFault(Fault::NoAnswer);
+        QVERIFY(startQuietAndConnect(f));
+        TForm1 *form = f.form1();
+        Ui::TForm1 *ui = f.ui();
+        TForm2 *dialog = f.windows->form2();
+        Ui::TForm2 *d = dialog->form();
+
+        if (before.startsWith(u"timed-out read"_s)) {
+            ui->BtnLesen->click();
+            dialog->Timer1.stop();
+            for (int tick = 0; tick <= TForm2::TimeoutTicks; ++tick)
+                dialog->Timer1Timer();
+            QCOMPARE(d->Label1->text(), TimeoutText);
+            ui->FloatSpinEdit_r_max->setValue(4000); // the user's unsaved edit
+            ui->BtnSchreiben->click();
+        } else if (before.startsWith(u"read"_s)) {
+            ui->BtnLesen->click();
+        } else if (before.startsWith(u"write"_s)) {
+            ui->BtnSchreiben->click();
+        }
+        if (before.endsWith(u"closed"_s))
+            d->Button1->click();
+        if (before.endsWith(u"escape"_s))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        QCOMPARE(dialog->isVisible(), !title.isEmpty());
+        const wire::ConfigBlock shown = wire::configBlockFrom(form->deviceConfig());
+        const bool polling = form->LivePolling;
+        const bool counting = dialog->Timer1.isActive();
+        const int linesBefore = int(form->protocolLines().size());
+
+        // The device's block differs from the one shown in every applied field.
+        const QByteArray answer = bytesOf(wire::configAnswer(type, deviceBlock()));
+        f.device.queueRead(answer);
+        const QString line = Unexpected.arg(type == 'S' ? u"Config lesen empfangen"_s : u"Config Senden empfangen"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(form->protocolLines().size(), linesBefore + 9, 5000);
+        const QStringList lines = form->protocolLines();
+        QCOMPARE(dumpedBytes(lines.mid(linesBefore, 8)), answer);
+        QCOMPARE(lines.constLast(), line);
+
+        QCOMPARE(wire::configBlockFrom(form->deviceConfig()), shown);
+        QCOMPARE(form->LivePolling, polling);
+        QCOMPARE(dialog->isVisible(), !title.isEmpty());
+        QCOMPARE(dialog->Timer1.isActive(), counting);
+        if (!title.isEmpty()) {
+            QCOMPARE(d->Label1->text(), title);
+            QVERIFY(d->Log->isHidden());
+        }
+        QVERIFY(!logWindowLines(f).contains(u"UpdatePanel von: EasyHID1RecvData"_s));
+
+        // The transfer still waiting takes its own answer.
+        if (!title.isEmpty()) {
+            f.device.queueRead(bytesOf(wire::configAnswer(type == 'S' ? 's' : 'S', SimulatedTransmitter::startBlock())));
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 5000);
+        }
+    }
+
+    void errorAnswerEndsTheWait()
+    {
+        WindowFixture f;
+        f.device.setFault(Fault::NoAnswer);
+        QVERIFY(startQuietAndConnect(f));
+        TForm1 *form = f.form1();
+        TForm2 *dialog = f.windows->form2();
+        f.ui()->BtnLesen->click();
+        f.device.queueRead(bytesOf(wire::errorAnswer("E")));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->form()->Log->isHidden(), 5000);
+
+        // The read has ended with its error: a good "S" after it is stale.
+        const wire::ConfigBlock shown = wire::configBlockFrom(form->deviceConfig());
+        f.device.queueRead(bytesOf(wire::configAnswer('S', deviceBlock())));
+        QTRY_COMPARE_WITH_TIMEOUT(form->protocolLines().constLast(), Unexpected.arg(u"Config lesen empfangen"_s), 5000);
+        QCOMPARE(wire::configBlockFrom(form->deviceConfig()), shown);
+        QVERIFY(dialog->isVisible());
+    }
+
+    void progressLogKeepsTheNewestLines()
+    {
+        WindowFixture f;
+        f.start();
+        TForm2 *dialog = f.windows->form2();
+        QPlainTextEdit *log = dialog->form()->Log;
+        for (int i = 0; i < TForm2::LogMaxLines + 200; ++i)
+            dialog->FinishError(u"Fehler %1"_s.arg(i));
+        QCOMPARE(log->document()->blockCount(), TForm2::LogMaxLines);
+        QCOMPARE(log->document()->lastBlock().text(), u"Fehler %1"_s.arg(TForm2::LogMaxLines + 199));
+    }
+
+    // ---- What the user sees, reached as the user reaches it ------------------
+
+    void windowsOpenAtTheirFormSize()
+    {
+        WindowFixture f;
+        f.device.setFault(Fault::NoAnswer);
+        TForm1 *form = f.start();
+        form->StopLivePolling();
+        f.device.setStrings(L"QOB", L"Tavix-2xAnalog mit einem sehr langen Produktnamen, der nicht in das Feld passt");
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(plugIn(f));
+        QCOMPARE(form->size(), QSize(597, 722));
+
+        // Within the frame's width: a window's frame is known only once it is shown.
+        const auto centredOverMain = [form](const QWidget *window) {
+            const QPoint offset = window->frameGeometry().center() - form->frameGeometry().center();
+            const QPoint frame = window->geometry().topLeft() - window->frameGeometry().topLeft();
+            return std::abs(offset.x()) <= frame.x() + 1 && std::abs(offset.y()) <= frame.y() + 1;
+        };
+
+        f.ui()->BtnLesen->click();
+        TForm2 *dialog = f.windows->form2();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->size(), QSize(393, 234));
+        QVERIFY(centredOverMain(dialog));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->form()->Label1->text(), TimeoutText, 6000);
+        QLabel *title = dialog->form()->Label1;
+        QVERIFY2(title->fontMetrics().horizontalAdvance(TimeoutText) <= title->contentsRect().width(),
+                 "the timeout text wraps");
+        QCOMPARE(dialog->size(), QSize(393, 234));
+        dialog->form()->Button1->click();
+
+        // The warning, opened by a measurement the shown settings do not match.
+        f.device.setFault(Fault::None);
+        choose(f.ui()->CB_Messbereich, 0);
+        f.ui()->SB_Autoget->click();
+        TForm3 *warning = f.windows->form3();
+        QTRY_VERIFY_WITH_TIMEOUT(warning->isVisible(), 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(warning));
+        QCOMPARE(warning->size(), QSize(479, 240));
+        QVERIFY(centredOverMain(warning));
+        QCOMPARE(form->size(), QSize(597, 722));
+    }
+
+    // ---- Connection state --------------------------------------------------
+
+    void connectionShowsInStatusBarAndProtocolLog()
+    {
+        WindowFixture f;
+        TForm1 *form = f.start();
+        form->StopLivePolling();
+        const auto panels = [form] {
+            return QStringList{form->statusPanel(0)->text(), form->statusPanel(1)->text(),
+                               form->statusPanel(2)->text(), form->statusPanel(3)->text()};
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(form->protocolLines().contains(u"easy HID USB Running... away"_s), 5000);
+        QCOMPARE(form->protocolLines().mid(0, 2),
+                 (QStringList{u"ReadThread wird nun gestartet"_s, u"easy HID USB Running... away"_s}));
+        QCOMPARE(panels(), (QStringList{QString(), QString(), u"USB Getrennt"_s, u"s"_s}));
+
+        QVERIFY(plugIn(f));
+        QCOMPARE(panels(), (QStringList{QString(), QString(), u"USB Verbunden"_s, u"Tavix-2xAnalog (simulated)"_s}));
+        QCOMPARE(form->protocolLines().mid(2),
+                 (QStringList{u"device is open, now going to read data from it"_s, u"Manufacturer: QOB (simulated)"_s,
+                              u"Product: Tavix-2xAnalog (simulated)"_s}));
+
+        f.device.unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(form->statusPanel(2)->text(), u"USB Getrennt"_s, 5000);
+        QCOMPARE(panels(), (QStringList{QString(), QString(), u"USB Getrennt"_s, QString()}));
+        QCOMPARE(form->protocolLines().constLast(), u"0, -1 : Device link broken / unpluged"_s);
+    }
+
+    // ---- A value typed without Enter -----------------------------------------
+
+    void writeTakesTheValueBeingTyped()
+    {
+        WindowFixture f;
+        TForm1 *form = f.start();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QVERIFY(plugIn(f));
+        Ui::TForm1 *ui = f.ui();
+        ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+        ui->FloatSpinEdit_r_max->setFocus(Qt::TabFocusReason);
+        ui->FloatSpinEdit_r_max->selectAll();
+        QTest::keyClicks(ui->FloatSpinEdit_r_max, u"1000"_s); // no Enter
+        QCOMPARE(ui->FloatSpinEdit_r_max->value(), 5000.0);
+
+        // A keyboard shortcut leaves the focus where it is.
+        const qsizetype sentBefore = f.device.writtenReports().size();
+        ui->BtnSchreiben->click();
+        const QList<QByteArray> sent = f.device.writtenReports().mid(sentBefore);
+        QCOMPARE(sent.size(), 1);
+        const wire::ConfigBlock written =
+            wire::ConfigBlock::fromBytes(reinterpret_cast<const quint8 *>(sent.first().constData()) + 4);
+        QCOMPARE(written.redTo, 10000);   // 1000 µS
+        QCOMPARE(written.redFrom, 9900);  // moved by the rule, as for Enter
+        QCOMPARE(ui->FloatSpinEdit_r_min->value(), 990.0);
     }
 
     // ---- Measurements ----------------------------------------------------

@@ -237,6 +237,12 @@ void TstWireFormat::toDeviceUnits_data()
     QTest::newRow("0.05mS") << 0.05 << 1000000 << 1 << 500;
     QTest::newRow("4990µS at ZK 01") << 4990.0 << 1000 << 10 << 499000;
     QTest::newRow("100nS at ZK 001") << 100.0 << 1 << 100 << 100;
+    // Rows whose result depends on the order of the steps (x * 10, * unit
+    // factor, / 1000, * cell factor); one product x * factor * k / 100 rounds
+    // them the other way.
+    QTest::newRow("8.05µS at ZK 1") << 8.05 << 1000 << 1 << 80;
+    QTest::newRow("0.235µS at ZK 01") << 0.235 << 1000 << 10 << 23;
+    QTest::newRow("54.5nS at ZK 001") << 54.5 << 1 << 100 << 55;
     // 10^12 counts do not fit: the low 32 bits are kept.
     QTest::newRow("low 32 bits") << 1000000.0 << 1000000 << 100 << -727379968;
     QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 1000 << 1 << 0;

@@ -1,8 +1,12 @@
 // Renders the program's windows to PNG files, for looking at them without a
-// display: render_windows <output folder>.
+// display: render_windows <output folder>. Every window is reached the way a
+// user reaches it (the click, or the device's answer, that opens it), so the
+// pictures show the sizes users get; each one's measured size is printed.
 
 #include "app/Unit1.h"
 #include "app/appwindows.h"
+#include "app/servicelevel.h"
+#include "device/EasyHID.h"
 #include "device/Unit2.h"
 #include "device/Unit3.h"
 #include "device/simulatedtransmitter.h"
@@ -17,16 +21,41 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
+using Fault = tavix::device::SimulatedTransmitter::Fault;
+
 namespace {
 
+constexpr int Patience = 8000; // ms
+
+// Saves a window that the user's action has opened; a hidden one is a failure.
 bool save(QWidget *window, const QDir &folder, const QString &name)
 {
-    window->show();
-    QTest::qWait(50);
     const QString path = folder.filePath(name + QStringLiteral(".png"));
+    if (!window->isVisible()) {
+        qWarning("FAILED %s: the window did not open", qPrintable(path));
+        return false;
+    }
+    QTest::qWait(50);
     const bool ok = window->grab().save(path);
-    qInfo("%s %s", ok ? "wrote" : "FAILED", qPrintable(path));
+    qInfo("%s %s %dx%d", ok ? "wrote" : "FAILED", qPrintable(path), window->width(), window->height());
     return ok;
+}
+
+bool waitFor(const std::function<bool()> &condition, const char *what)
+{
+    if (QTest::qWaitFor(condition, Patience))
+        return true;
+    qWarning("FAILED: %s", what);
+    return false;
+}
+
+// A user's choice in a drop-down list.
+void choose(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
 }
 
 } // namespace
@@ -42,7 +71,7 @@ int main(int argc, char *argv[])
     QTemporaryDir settingsDir;
     const QString settingsPath = settingsDir.filePath(QStringLiteral("registry.ini"));
     // Full service level, so the service views can be looked at too.
-    QSettings(settingsPath, QSettings::IniFormat).setValue(QStringLiteral("intern"), 2804);
+    QSettings(settingsPath, QSettings::IniFormat).setValue(QStringLiteral("intern"), tavix::FullServiceCode);
 
     tavix::device::SimulatedTransmitter device(true);
     tavix::AppEnvironment environment;
@@ -55,9 +84,9 @@ int main(int argc, char *argv[])
     TForm1 *form1 = windows.form1();
     Ui::TForm1 *ui = form1->form();
     form1->show();
-    QTest::qWait(1500); // connect to the simulator, first refresh
+    bool ok = waitFor([form1] { return form1->EasyHID1->IsConnected(); }, "no connection to the simulator");
+    QTest::qWait(1200); // the deferred first refresh
 
-    bool ok = true;
     const struct { QWidget *page; const char *name; } pages[] = {
         {ui->TabSheet1, "main-einstellungen"}, {ui->TabSheet2, "main-leds"},
         {ui->TabSheet3, "main-analog"}, {ui->TabSheet8, "main-usb"}, {ui->TabSheet7, "main-live"},
@@ -67,7 +96,7 @@ int main(int argc, char *argv[])
         ok &= save(form1, folder, QString::fromLatin1(page.name));
     }
 
-    // Live values from the simulated transmitter.
+    // Live values from the simulated transmitter: "Messen" switches polling on.
     ui->PageControl1->setCurrentWidget(ui->TabSheet7);
     ui->SB_Autoget->click();
     QTest::qWait(2500);
@@ -76,18 +105,43 @@ int main(int argc, char *argv[])
 
     ok &= renderFileCommands(form1, folder);
 
+    // The tool windows, through their buttons ("Rechner" is hidden in the
+    // form, so its click handler stands in for it).
+    form1->BtnRechnerClick();
     ok &= save(windows.form4(), folder, QStringLiteral("calculator"));
     windows.form4()->findChild<QPushButton *>(QStringLiteral("Button4"))->click();
     windows.form4()->findChild<QPushButton *>(QStringLiteral("Button7"))->click();
     ok &= save(windows.form4(), folder, QStringLiteral("calculator-47"));
+    windows.form4()->close();
+    ui->BtnLog->click();
     ok &= save(windows.form5(), folder, QStringLiteral("log-window"));
+    windows.form5()->close();
 
-    windows.form2()->show();
-    windows.form2()->StartProgress(QStringLiteral("Lese Konfiguration"));
+    // "Lesen" without an answer: the running count, then the timeout.
+    TForm2 *progress = windows.form2();
+    device.setFault(Fault::NoAnswer);
+    ui->BtnLesen->click();
     QTest::qWait(1200);
-    ok &= save(windows.form2(), folder, QStringLiteral("progress"));
-    windows.form2()->FinishError(QStringLiteral("Kommunikationsfehler\rBitte die Konfiguration erneut senden."));
-    ok &= save(windows.form2(), folder, QStringLiteral("progress-error"));
-    ok &= save(windows.form3(), folder, QStringLiteral("mismatch-warning"));
+    ok &= save(progress, folder, QStringLiteral("progress"));
+    ok &= waitFor([progress] { return !progress->Timer1.isActive(); }, "no timeout");
+    ok &= save(progress, folder, QStringLiteral("progress-timeout"));
+    progress->close();
+
+    // "Lesen" answered with "E".
+    device.setFault(Fault::ErrorE);
+    ui->BtnLesen->click();
+    ok &= waitFor([progress] { return !progress->Timer1.isActive(); }, "no error answer");
+    ok &= save(progress, folder, QStringLiteral("progress-error"));
+    progress->close();
+    device.setFault(Fault::None);
+
+    // An edit the device does not know of, then "Messen": the next
+    // measurement answer opens the warning.
+    ui->PageControl1->setCurrentWidget(ui->TabSheet1);
+    choose(ui->CB_Messbereich, 0);
+    ui->SB_Autoget->click();
+    TForm3 *warning = windows.form3();
+    ok &= waitFor([warning] { return warning->isVisible(); }, "no mismatch warning");
+    ok &= save(warning, folder, QStringLiteral("mismatch-warning"));
     return ok ? 0 : 1;
 }
