@@ -66,7 +66,6 @@ public:
 struct SwitchState
 {
     QPointer<FormTranslator> translator;
-    int generation = 0;
     bool switching = false;
     QHash<QString, QString> previousMessageKeys; // text shown before -> resource key
 };
@@ -201,7 +200,6 @@ void announceLanguageChange(TranslationTables tables)
 
     // Qt posts the change to every window; deliver it now, so the windows
     // are re-labelled before the caller goes on.
-    ++s.generation;
     s.switching = true;
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
@@ -234,10 +232,8 @@ LanguageLoad SetDefaultLang(const QString &language, const QStringList &catalogu
 void retranslateWindow(QWidget *window, const std::function<void()> &retranslateUi)
 {
     SwitchState &s = state();
-    static constexpr char GenerationProperty[] = "tavixLanguageGeneration";
-    if (!s.switching || !s.translator || window->property(GenerationProperty).toInt() == s.generation)
+    if (!s.switching || !s.translator)
         return;
-    window->setProperty(GenerationProperty, s.generation);
 
     QList<TextSlot> slotList;
     collectSlots(window, true, slotList);

@@ -30,8 +30,7 @@ LanguageLoad SetDefaultLang(const QString &language, const QStringList &catalogu
 // puts back every text the program had set at run time (the layout would
 // reset them), a text that reads as a resource string taking that string's
 // new text. Texts the program shows outside the layout follow the same rule.
-// Does nothing outside a switch made by SetDefaultLang, and only once per
-// window and switch.
+// Does nothing outside a switch made by SetDefaultLang.
 void retranslateWindow(QWidget *window, const std::function<void()> &retranslateUi);
 
 } // namespace tavix::i18n

@@ -150,7 +150,7 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("catalogue");
         QTest::newRow("exact") << u"en"_s << u"a/Tavix-2xAnalog.en.po"_s;
-        QTest::newRow("upper-case file") << u"de"_s << u"Tavix-2xAnalog.DE.po"_s;
+        QTest::newRow("upper-case file before a region file") << u"de"_s << u"Tavix-2xAnalog.DE.po"_s;
         QTest::newRow("region file first") << u"pt_PT"_s << u"Tavix-2xAnalog.pt_PT.po"_s;
         QTest::newRow("language without region") << u"en_GB"_s << u"a/Tavix-2xAnalog.en.po"_s;
         QTest::newRow("language of a region file") << u"pt"_s << u"Tavix-2xAnalog.pt_BR.po"_s;
@@ -165,7 +165,7 @@ private slots:
     {
         QFETCH(QString, language);
         QFETCH(QString, catalogue);
-        const QStringList catalogues{u"Tavix-2xAnalog.DE.po"_s, u"Tavix-2xAnalog.pt_BR.po"_s,
+        const QStringList catalogues{u"Tavix-2xAnalog.de_AT.po"_s, u"Tavix-2xAnalog.DE.po"_s, u"Tavix-2xAnalog.pt_BR.po"_s,
                                      u"Tavix-2xAnalog.pt_PT.po"_s, u"a/Tavix-2xAnalog.en.po"_s,
                                      u"b/Tavix-2xAnalog.en.po"_s};
         QCOMPARE(tavix::i18n::catalogueFor(catalogues, Program, language), catalogue);

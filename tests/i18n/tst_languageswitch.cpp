@@ -352,16 +352,17 @@ private slots:
                                   {"unit1.rsprftc", "0 bis 100°C", "0 to 100 °C"}, {"unit1.rsprf1", "0 bis ", "0 to "}}));
         f.start();
         Ui::TForm1 *ui = f.ui();
-        choose(ui->CB_analog1_quelle, 1);
-        choose(ui->CB_analog2_quelle, 0);
+        choose(ui->CB_analog1_quelle, 0);
+        choose(ui->CB_analog2_quelle, 1);
 
         choose(ui->Sprachwahl, 1);
         for (QComboBox *box : {ui->CB_analog1_quelle, ui->CB_analog2_quelle})
             QCOMPARE(entries(box), (QStringList{u"Cond"_s, u"Temp"_s}));
-        QCOMPARE(ui->CB_analog1_quelle->currentIndex(), 1);
-        QCOMPARE(ui->CB_analog2_quelle->currentIndex(), 0);
-        QCOMPARE(ui->LabelAnalog1Scale->text(), u"0 to 100 °C"_s);
-        QCOMPARE(ui->LabelAnalog2Scale->text(), u"0 to 5.000µS"_s);
+        QCOMPARE(ui->CB_analog1_quelle->currentIndex(), 0);
+        QCOMPARE(ui->CB_analog2_quelle->currentIndex(), 1);
+        QCOMPARE(ui->CB_analog2_quelle->currentText(), u"Temp"_s);
+        QCOMPARE(ui->LabelAnalog1Scale->text(), u"0 to 5.000µS"_s);
+        QCOMPARE(ui->LabelAnalog2Scale->text(), u"0 to 100 °C"_s);
         QVERIFY(f.form1()->LivePolling); // choosing a language does not stop it
     }
 
