@@ -24,18 +24,9 @@
 #include <QTimer>
 
 using Fault = tavix::device::SimulatedTransmitter::Fault;
+using SaveWindow = bool (*)(QWidget *window, const QDir &folder, const QString &name); // render_windows.cpp
 
 namespace {
-
-bool saveLanguageRender(QWidget *window, const QDir &folder, const QString &name)
-{
-    window->show();
-    QTest::qWait(50);
-    const QString path = folder.filePath(name + QStringLiteral(".png"));
-    const bool ok = window->grab().save(path);
-    qInfo("%s %s", ok ? "wrote" : "FAILED", qPrintable(path));
-    return ok;
-}
 
 // Opens the selector's list, pictures it, and clicks the entry of the code.
 bool chooseLanguage(QComboBox *box, const QString &code, const QDir &folder)
@@ -53,11 +44,11 @@ bool chooseLanguage(QComboBox *box, const QString &code, const QDir &folder)
 }
 
 // Answers the next message box after picturing it.
-void saveNextMessageBox(const QDir &folder, const QString &name, bool &ok)
+void saveNextMessageBox(SaveWindow save, const QDir &folder, const QString &name, bool &ok)
 {
-    QTimer::singleShot(200, [folder, name, &ok] {
+    QTimer::singleShot(200, [save, folder, name, &ok] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ok = box && saveLanguageRender(box, folder, name);
+        ok = box && save(box, folder, name);
         if (box)
             box->accept();
     });
@@ -65,7 +56,7 @@ void saveNextMessageBox(const QDir &folder, const QString &name, bool &ok)
 
 } // namespace
 
-bool renderTranslatedWindows(const QDir &folder)
+bool renderTranslatedWindows(const QDir &folder, SaveWindow save)
 {
     QTemporaryDir programDir;
     const QDir shipped(QStringLiteral(TAVIX_SHIPPED_LANGUAGES));
@@ -101,10 +92,10 @@ bool renderTranslatedWindows(const QDir &folder)
         };
         for (const auto &page : pages) {
             ui->PageControl1->setCurrentWidget(page.page);
-            ok &= saveLanguageRender(form1, out, QString::fromLatin1(page.name));
+            ok &= save(form1, out, QString::fromLatin1(page.name));
         }
         ui->PageControl2->setCurrentWidget(ui->PageControl2->widget(1));
-        ok &= saveLanguageRender(form1, out, QStringLiteral("main-temperature-scale"));
+        ok &= save(form1, out, QStringLiteral("main-temperature-scale"));
         ui->PageControl2->setCurrentWidget(ui->PageControl2->widget(0));
 
         // The "Datei" menu, opened from the menu bar.
@@ -117,22 +108,22 @@ bool renderTranslatedWindows(const QDir &folder)
         ui->PageControl1->setCurrentWidget(ui->TabSheet7);
         ui->SB_Autoget->click();
         QTest::qWait(2500);
-        ok &= saveLanguageRender(form1, out, QStringLiteral("main-live-polling"));
+        ok &= save(form1, out, QStringLiteral("main-live-polling"));
         ui->SB_Autoget->click();
 
         // "Lesen" without an answer: the progress dialog, then its timeout.
         device.setFault(Fault::NoAnswer);
         ui->BtnLesen->click();
         QTest::qWait(300);
-        ok &= saveLanguageRender(windows.form2(), out, QStringLiteral("progress"));
+        ok &= save(windows.form2(), out, QStringLiteral("progress"));
         QTest::qWait(3300);
-        ok &= saveLanguageRender(windows.form2(), out, QStringLiteral("progress-timeout"));
+        ok &= save(windows.form2(), out, QStringLiteral("progress-timeout"));
         windows.form2()->form()->Button1->click();
         // An answer of the wrong length: the error shown in the dialog.
         device.setFault(Fault::WrongLength);
         ui->BtnLesen->click();
         QTest::qWait(500);
-        ok &= saveLanguageRender(windows.form2(), out, QStringLiteral("progress-error"));
+        ok &= save(windows.form2(), out, QStringLiteral("progress-error"));
         windows.form2()->form()->Button1->click();
         device.setFault(Fault::None);
 
@@ -142,24 +133,24 @@ bool renderTranslatedWindows(const QDir &folder)
         emit ui->CB_Messbereich->activated(ui->CB_Messbereich->currentIndex());
         ui->SB_Autoget->click();
         QTest::qWait(2500);
-        ok &= windows.form3()->isVisible() && saveLanguageRender(windows.form3(), out, QStringLiteral("mismatch-warning"));
+        ok &= windows.form3()->isVisible() && save(windows.form3(), out, QStringLiteral("mismatch-warning"));
         windows.form3()->form()->Button2->click(); // "Konfig Lesen" takes the device's configuration back
         QTest::qWait(500);
 
         // Tool windows: "Log" is a button at this service level; the
         // calculator's button is never shown, so its handler opens it.
         ui->BtnLog->click();
-        ok &= saveLanguageRender(windows.form5(), out, QStringLiteral("log-window"));
+        ok &= save(windows.form5(), out, QStringLiteral("log-window"));
         windows.form5()->close();
         form1->BtnRechnerClick();
-        ok &= saveLanguageRender(windows.form4(), out, QStringLiteral("calculator"));
+        ok &= save(windows.form4(), out, QStringLiteral("calculator"));
         windows.form4()->close();
 
         // The selector's refusal of an entry without " - " (no list the
         // program builds has one).
         ui->Sprachwahl->addItem(QStringLiteral("broken"));
         bool boxOk = false;
-        saveNextMessageBox(out, QStringLiteral("message-language-items"), boxOk);
+        saveNextMessageBox(save, out, QStringLiteral("message-language-items"), boxOk);
         ui->Sprachwahl->setCurrentIndex(ui->Sprachwahl->count() - 1);
         form1->SprachwahlChange();
         ok &= boxOk;

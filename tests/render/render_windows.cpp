@@ -32,7 +32,7 @@ bool save(QWidget *window, const QDir &folder, const QString &name)
 } // namespace
 
 // The windows in the shipped languages (after the German renders).
-bool renderTranslatedWindows(const QDir &folder);
+bool renderTranslatedWindows(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &));
 
 int main(int argc, char *argv[])
 {
@@ -88,6 +88,6 @@ int main(int argc, char *argv[])
     windows.form2()->FinishError(QStringLiteral("Kommunikationsfehler\rBitte die Konfiguration erneut senden."));
     ok &= save(windows.form2(), folder, QStringLiteral("progress-error"));
     ok &= save(windows.form3(), folder, QStringLiteral("mismatch-warning"));
-    ok &= renderTranslatedWindows(folder);
+    ok &= renderTranslatedWindows(folder, save);
     return ok ? 0 : 1;
 }
