@@ -97,6 +97,10 @@ public:
 
     Ui::TForm1 *form() const { return ui.get(); }
 
+    // Language (src/i18n): each entry of Sprachwahl holds the index of its
+    // flag in the picture list under this role.
+    static constexpr int LanguagePictureRole = Qt::UserRole;
+
 public slots:
     // Application shell.
     void StartTimerTimer();
@@ -174,6 +178,7 @@ private:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override; // language switch (src/i18n)
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -207,4 +212,7 @@ private:
     TForm3 *Form3 = nullptr;
     TForm4 *Form4 = nullptr;
     TForm5 *Form5 = nullptr;
+
+    // Language (src/i18n): the catalogues listed in Sprachwahl, in its order.
+    QStringList m_languageCatalogues;
 };

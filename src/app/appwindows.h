@@ -24,6 +24,7 @@ struct AppEnvironment
     SettingsOpener openSettings;        // the per-user store of "lang" and "intern"
     device::HidPort *port = nullptr;    // hidapi or the simulated transmitter
     QString programDir;                 // folder holding languages/ and reports/
+    QString programName = QStringLiteral("Tavix-2xAnalog"); // program file name without extension
 };
 
 class AppWindows

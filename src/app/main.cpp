@@ -3,12 +3,17 @@
 #include "app/fileversion.h"
 #include "device/hidport.h"
 #include "device/portselection.h"
+#include "i18n/languagefiles.h"
+#include "i18n/languageswitch.h"
+#include "i18n/startuplanguage.h"
 #include "tavix_version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 #include <QScreen>
 
 #include <cstdio>
@@ -65,6 +70,14 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral(TAVIX_APP_ID));
 
+    // The language of the command line, LANG or the system, before any
+    // window exists; the stored choice replaces it when the main window is made.
+    const QString programDir = QApplication::applicationDirPath();
+    const QString programName = QFileInfo(QApplication::applicationFilePath()).completeBaseName();
+    tavix::i18n::SetDefaultLang(tavix::i18n::startupLanguage(QApplication::arguments(), qEnvironmentVariable("LANG"),
+                                                             QLocale::system().name()),
+                                tavix::i18n::findCatalogues(programDir, programName), programName);
+
     const std::unique_ptr<tavix::device::HidPort> port = tavix::device::createPortFromEnvironment();
     port->init();
 
@@ -73,7 +86,8 @@ int main(int argc, char *argv[])
         tavix::AppEnvironment environment;
         environment.openSettings = tavix::nativeSettingsOpener();
         environment.port = port.get();
-        environment.programDir = QApplication::applicationDirPath();
+        environment.programDir = programDir;
+        environment.programName = programName;
         tavix::AppWindows windows(environment);
         TForm1 *mainWindow = windows.form1();
         if (const QScreen *screen = QApplication::primaryScreen())

@@ -3,6 +3,7 @@
 #include "ui_Unit2.h"
 
 #include "app/Unit1.h"
+#include "i18n/languageswitch.h"
 #include "i18n/messages.h"
 
 using tavix::i18n::rs;
@@ -70,4 +71,11 @@ void TForm2::FinishError(const QString &Text)
 void TForm2::Button1Click()
 {
     close();
+}
+
+void TForm2::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        tavix::i18n::retranslateWindow(this, [this] { ui->retranslateUi(this); });
+    QDialog::changeEvent(event);
 }

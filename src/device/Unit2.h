@@ -36,6 +36,9 @@ public slots:
     void Timer1Timer();
     void Button1Click();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     std::unique_ptr<Ui::TForm2> ui;
     TForm1 *m_mainWindow;

@@ -3,6 +3,7 @@
 #include "ui_Unit3.h"
 
 #include "app/Unit1.h"
+#include "i18n/languageswitch.h"
 #include "ui_Unit1.h"
 
 TForm3::TForm3(TForm1 *mainWindow, QWidget *parent)
@@ -36,4 +37,11 @@ void TForm3::Button2Click()
 
 void TForm3::Label1Click()
 {
+}
+
+void TForm3::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        tavix::i18n::retranslateWindow(this, [this] { ui->retranslateUi(this); });
+    QDialog::changeEvent(event);
 }

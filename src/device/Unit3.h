@@ -28,6 +28,9 @@ public slots:
     void Button2Click();
     void Label1Click();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     std::unique_ptr<Ui::TForm3> ui;
     TForm1 *m_mainWindow;

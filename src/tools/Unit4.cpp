@@ -1,6 +1,7 @@
 #include "tools/Unit4.h"
 #include "ui_Unit4.h"
 
+#include "i18n/languageswitch.h"
 #include "tools/resistance.h"
 
 #include <QKeyEvent>
@@ -86,6 +87,6 @@ void TForm4::keyPressEvent(QKeyEvent *event)
 void TForm4::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
-        ui->retranslateUi(this); // entry and result are not layout texts and stay
+        tavix::i18n::retranslateWindow(this, [this] { ui->retranslateUi(this); });
     QDialog::changeEvent(event);
 }

@@ -1,6 +1,8 @@
 #include "tools/Unit5.h"
 #include "ui_Unit5.h"
 
+#include "i18n/languageswitch.h"
+
 #include <QFontDatabase>
 
 TForm5::TForm5(QWidget *parent)
@@ -28,6 +30,6 @@ void TForm5::Button1Click()
 void TForm5::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
-        ui->retranslateUi(this);
+        tavix::i18n::retranslateWindow(this, [this] { ui->retranslateUi(this); });
     QWidget::changeEvent(event);
 }

@@ -61,6 +61,8 @@ void choose(QComboBox *box, int index)
 } // namespace
 
 bool renderFileCommands(TForm1 *form, const QDir &folder); // render_configfile.cpp
+// The windows in the shipped languages (after the German renders).
+bool renderTranslatedWindows(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &));
 
 int main(int argc, char *argv[])
 {
@@ -143,5 +145,7 @@ int main(int argc, char *argv[])
     TForm3 *warning = windows.form3();
     ok &= waitFor([warning] { return warning->isVisible(); }, "no mismatch warning");
     ok &= save(warning, folder, QStringLiteral("mismatch-warning"));
+    warning->close();
+    ok &= renderTranslatedWindows(folder, save);
     return ok ? 0 : 1;
 }
