@@ -80,6 +80,7 @@ void TForm1::wireConfigFileControls()
 
 void TForm1::Speichern1Click()
 {
+    confirmPendingEdit(); // Ctrl+S leaves the focus in an edit being typed
     if (CurrentFileName.isEmpty())
         return;
     SaveAs(CurrentFileName);
@@ -87,6 +88,7 @@ void TForm1::Speichern1Click()
 
 void TForm1::Speichernunter1Click()
 {
+    confirmPendingEdit();
     const QString path = askFilePath(FilePathPurpose::Save);
     if (!path.isEmpty())
         SaveAs(path);

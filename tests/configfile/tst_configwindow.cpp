@@ -445,6 +445,38 @@ private slots:
         QCOMPARE(settings(menu.ui).section(u" | "_s, 3, 4), u"TK-Lin 0 | 20°"_s);
     }
 
+    void saveTakesTheValueBeingTyped_data()
+    {
+        QTest::addColumn<bool>("saveUnder");
+        QTest::newRow("Speichern") << false;
+        QTest::newRow("Speichern unter") << true;
+    }
+
+    void saveTakesTheValueBeingTyped()
+    {
+        QFETCH(bool, saveUnder);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"anlage.qob"_s);
+        FileMenu menu;
+        menu.saveUnder(path);
+        menu.form->show();
+        menu.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(menu.form));
+
+        // Typed without Enter; the shortcut leaves the focus in the edit.
+        menu.ui->PageControl1->setCurrentWidget(menu.ui->TabSheet2);
+        menu.ui->FloatSpinEdit_r_max->setFocus(Qt::TabFocusReason);
+        menu.ui->FloatSpinEdit_r_max->selectAll();
+        QTest::keyClicks(menu.ui->FloatSpinEdit_r_max, u"1000"_s);
+        if (saveUnder)
+            menu.saveUnder(path);
+        else
+            menu.ui->Speichern1->trigger();
+        // The typed value, and "von" moved by the rule as after Enter.
+        QCOMPARE(fileBytes(path),
+                 native(QByteArray(StartFile).replace("rot_von=2000", "rot_von=990").replace("rot_bis=5000", "rot_bis=1000")));
+    }
+
     void handEditedFileKeepsItsContentOnSave()
     {
         QTemporaryDir dir;
