@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 28> kMessages{{
+constexpr std::array<MessageDefinition, 30> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -36,6 +36,9 @@ constexpr std::array<MessageDefinition, 28> kMessages{{
     {"unit1.rsname", "Tavix-2x Analog"},
     {"unit1.rsmessbereichunbekannt", "Unbekannter Messbereich im Gerät: "},
     {"unit2.rstimeout", "Die Zeit ist abgelaufen. Verbindungsproblem."},
+    // Log views: their context menu.
+    {"unit5.rskopieren", "Kopieren"},
+    {"unit5.rsallesmarkieren", "Alles markieren"},
 }};
 
 const MessageDefinition *findDefinition(QStringView key)
