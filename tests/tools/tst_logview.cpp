@@ -61,6 +61,18 @@ private slots:
         QCOMPARE(rows(view), numbered(0, 3));
     }
 
+    void batchPendingAtHideWaitsForTheNextShow()
+    {
+        LogView view;
+        showAndWait(view);
+        view.appendLine(QStringLiteral("line 0"));
+        view.hide();
+        QTest::qWait(3 * LogView::ShowDelayMs);
+        QCOMPARE(view.model()->rowCount(), 0);
+        view.show();
+        QCOMPARE(rows(view), numbered(0, 0));
+    }
+
     void visibleListShowsNewLinesAsOneBatch()
     {
         LogView view;
