@@ -29,6 +29,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <cstring>
@@ -167,8 +168,11 @@ int main(int argc, char *argv[])
     // lines each), the log window with refresh traces.
     for (int i = 0; i < TForm5::MaxLines; ++i)
         windows.form5()->appendLine(QStringLiteral("UpdatePanel von: Panel_LFPaint"));
-    while (feeder.count() < 5000)
-        feeder.feed();
+    feeder.feed(std::max<qint64>(dayAnswers, 5000) - feeder.count());
+    QCoreApplication::processEvents();
+    const double memoryAfterDay = residentMegabytes();
+    std::printf("memory: %.1f MB after 1000 answers, %.1f MB after %lld answers (%+.1f MB)\n", memoryAfter1000,
+                memoryAfterDay, static_cast<long long>(feeder.count()), memoryAfterDay - memoryAfter1000);
 
     QElapsedTimer clock;
     clock.start();
@@ -183,13 +187,6 @@ int main(int argc, char *argv[])
                 answers / elapsed, 1e6 * elapsed / answers, answers, elapsed);
     // On a busy machine the processor time tells more than the wall clock.
     std::printf("  per processor second: %.0f answers (%.1f us each)\n", answers / cpu, 1e6 * cpu / answers);
-
-    if (feeder.count() < dayAnswers)
-        feeder.feed(dayAnswers - feeder.count());
-    QCoreApplication::processEvents();
-    const double memoryAfterDay = residentMegabytes();
-    std::printf("memory: %.1f MB after 1000 answers, %.1f MB after %lld answers (%+.1f MB)\n", memoryAfter1000,
-                memoryAfterDay, static_cast<long long>(feeder.count()), memoryAfterDay - memoryAfter1000);
     std::printf("protocol log %lld lines\n", static_cast<long long>(form->protocolLines().size()));
     std::fflush(stdout);
     return 0;
