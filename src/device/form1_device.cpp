@@ -343,10 +343,12 @@ void TForm1::receiveMeasurement(const quint8 *data)
     }
 
     const wire::LiveSample &sample = answer.sample;
-    ui->Memo3->document()->setPlainText(QStringLiteral("CRC Stimmt mit Konfig überein\nOhm: ") + QString::number(sample.resistanceRaw)
-                            + QStringLiteral("\nTemp: ") + tavix::formatGeneral(sample.temperatureRaw / 10.0)
-                            + QStringLiteral("\nLF UK: ") + QString::number(sample.conductivityRaw)
-                            + QStringLiteral("\nLF Komp.: ") + QString::number(sample.conductivityCompRaw));
+    const QStringList memo = {QStringLiteral("CRC Stimmt mit Konfig überein"),
+                              QStringLiteral("Ohm: ") + QString::number(sample.resistanceRaw),
+                              QStringLiteral("Temp: ") + tavix::formatGeneral(sample.temperatureRaw / 10.0),
+                              QStringLiteral("LF UK: ") + QString::number(sample.conductivityRaw),
+                              QStringLiteral("LF Komp.: ") + QString::number(sample.conductivityCompRaw)};
+    ui->Memo3->document()->setPlainText(memo.join(QLatin1Char('\n')));
     appendProtocolLine(QStringLiteral("CRC Empfangen: ") + hex4(answer.checkValue));
     ShowLiveSample(sample);
 }

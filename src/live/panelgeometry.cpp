@@ -25,7 +25,7 @@ class TextWidths
 public:
     int width(const QFont &font, const QString &text)
     {
-        if (!m_metrics || !(font == m_font) || font.resolveMask() != m_font.resolveMask()) {
+        if (!m_metrics || font != m_font) {
             m_font = font;
             m_metrics.emplace(font);
             m_widths.clear();
@@ -53,8 +53,8 @@ public:
 
     int width(const QString &text) const
     {
-        // Pictures are computed on the user-interface thread only; the cache
-        // is per thread all the same, so a test thread cannot disturb it.
+        // One cache per thread: a picture may also be computed into an image
+        // on another thread.
         thread_local TextWidths widths;
         return widths.width(m_font, text);
     }

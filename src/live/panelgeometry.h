@@ -6,8 +6,8 @@
 //
 // scaleGeometry() and livePointers() are pure: they compute every position,
 // colour and text from a panel size and the inputs. paintScale() and
-// paintPointers() draw a result onto any QPainter (a panel, or a QImage in
-// the tests). Plain module: QtGui only, no widgets.
+// paintPointer() draw a result onto any QPainter (a panel, or a QImage in the
+// tests). Plain module: QtGui only, no widgets.
 
 #include <QColor>
 #include <QFont>
