@@ -99,6 +99,11 @@ bool renderLiveView(TForm1 *form1, const QDir &folder)
         ok &= saved;
     }
     ui->PageControl2->setCurrentWidget(ui->TabSheet9);
+
+    // The protocol log after some answers: dumps, checks, the long "HEXS:" lines.
+    ui->PageControl1->setCurrentWidget(ui->TabSheet8);
+    QTest::qWait(100);
+    ok &= saveScreen(form1, folder, QStringLiteral("usb-log-polling"));
     return ok;
 }
 
