@@ -69,7 +69,7 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
     logFont.setPixelSize(15);
     ui->Memo_Log->setFont(logFont);
     // A day of live polling writes about 20 lines a second; keep the newest.
-    ui->Memo_Log->setMaximumBlockCount(ProtocolLogMaxLines);
+    ui->Memo_Log->setMaximumLineCount(ProtocolLogMaxLines);
 
     QFont liveFont(QStringLiteral("Sans"));
     liveFont.setPixelSize(16);

@@ -21,6 +21,7 @@ class QByteArray;
 
 namespace Ui { class TForm1; }
 namespace tavix::device { class TEasyHID; }
+namespace tavix::live { struct ScaleInputs; }
 
 class TForm1 : public QMainWindow
 {
@@ -91,6 +92,13 @@ public:
 
     // Shows an accepted measurement on the "Live" page.
     void ShowLiveSample(const tavix::wire::LiveSample &sample);
+
+    // Live page: the pointers of the last accepted measurement on both scale
+    // panels, and what the panels' pictures are computed from.
+    void DrawLivePointers();
+    tavix::live::ScaleInputs scaleInputs() const;
+    // LastRecv: the time of the last measurement frame.
+    void SetLastRecv();
 
     // Status bar panels 0..3.
     QLabel *statusPanel(int index) const;

@@ -14,8 +14,8 @@
 #include "i18n/messages.h"
 #include "tools/hexdump.h"
 
-#include <QTime>
 #include <QLabel>
+#include <QTextDocument>
 
 using tavix::i18n::rs;
 namespace wire = tavix::wire;
@@ -326,7 +326,7 @@ void TForm1::applyReadConfiguration(const quint8 *data)
 void TForm1::receiveMeasurement(const quint8 *data)
 {
     DrawScalePanels();
-    ui->LastRecv->setText(QStringLiteral("Last Recv. OK: ") + tavix::formatLongTime(QTime::currentTime()));
+    SetLastRecv();
     appendProtocolLine(QStringLiteral("Messdaten empfangen"));
 
     const wire::MeasurementAnswer answer = wire::parseMeasurementAnswer(data);
@@ -343,12 +343,11 @@ void TForm1::receiveMeasurement(const quint8 *data)
         return;
     }
 
-    ui->Memo3->clear();
+    // Memo3 is set once per answer, through its document: every edit of the
+    // memo lays out its text, and the edit would also move its cursor.
     const quint16 shownCrc = wire::frameCrc(BuildConfigFrame());
-    if (shownCrc == answer.configCrc) {
-        ui->Memo3->appendPlainText(QStringLiteral("CRC Stimmt mit Konfig überein"));
-    } else {
-        ui->Memo3->appendPlainText(QStringLiteral("CRC Stimmt NICHT mit Konfig überein"));
+    if (shownCrc != answer.configCrc) {
+        ui->Memo3->document()->setPlainText(QStringLiteral("CRC Stimmt NICHT mit Konfig überein"));
         appendProtocolLine(QStringLiteral("CRC Empfangen: ") + hex4(answer.configCrc));
         appendProtocolLine(QStringLiteral("CRC Konfig: ") + hex4(shownCrc));
         LivePolling = false;
@@ -362,10 +361,12 @@ void TForm1::receiveMeasurement(const quint8 *data)
     }
 
     const wire::LiveSample &sample = answer.sample;
-    ui->Memo3->appendPlainText(QStringLiteral("Ohm: ") + QString::number(sample.resistanceRaw));
-    ui->Memo3->appendPlainText(QStringLiteral("Temp: ") + tavix::formatGeneral(sample.temperatureRaw / 10.0));
-    ui->Memo3->appendPlainText(QStringLiteral("LF UK: ") + QString::number(sample.conductivityRaw));
-    ui->Memo3->appendPlainText(QStringLiteral("LF Komp.: ") + QString::number(sample.conductivityCompRaw));
+    const QStringList memo = {QStringLiteral("CRC Stimmt mit Konfig überein"),
+                              QStringLiteral("Ohm: ") + QString::number(sample.resistanceRaw),
+                              QStringLiteral("Temp: ") + tavix::formatGeneral(sample.temperatureRaw / 10.0),
+                              QStringLiteral("LF UK: ") + QString::number(sample.conductivityRaw),
+                              QStringLiteral("LF Komp.: ") + QString::number(sample.conductivityCompRaw)};
+    ui->Memo3->document()->setPlainText(memo.join(QLatin1Char('\n')));
     appendProtocolLine(QStringLiteral("CRC Empfangen: ") + hex4(answer.checkValue));
     ShowLiveSample(sample);
 }

@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 34> kMessages{{
+constexpr std::array<MessageDefinition, 36> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -42,6 +42,9 @@ constexpr std::array<MessageDefinition, 34> kMessages{{
     {"unit1.rskeintextdatei", "Die Datei ist keine Textdatei."},
     {"unit1.rsdateizugross", "Die Datei ist größer als 1 MB und damit keine Konfigurationsdatei."},
     {"unit1.rsmessbereichdatei", "Unbekannter Messbereich in der Datei: "},
+    // Log views: their context menu.
+    {"unit5.rskopieren", "Kopieren"},
+    {"unit5.rsallesmarkieren", "Alles markieren"},
 }};
 
 const MessageDefinition *findDefinition(QStringView key)

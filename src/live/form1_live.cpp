@@ -4,18 +4,40 @@
 
 #include "ui_Unit1.h"
 
-#include "device/EasyHID.h"
 #include "app/numbertext.h"
 #include "app/rangetable.h"
+#include "device/EasyHID.h"
 #include "device/wireformat.h"
+#include "i18n/messages.h"
+#include "live/panelgeometry.h"
+
+#include <QDateTime>
+
+using tavix::i18n::rs;
 
 void TForm1::wireLiveControls()
 {
+    ui->Panel_LF->setQuantity(tavix::live::Panel::Conductivity);
+    ui->Panel_Temperatur->setQuantity(tavix::live::Panel::Temperature);
     connect(ui->SB_Autoget, &QToolButton::clicked, this, &TForm1::SB_AutogetClick);
     connect(&GetTimer, &QTimer::timeout, this, &TForm1::GetTimerTimer);
     connect(ui->GetButton, &QPushButton::clicked, this, &TForm1::GetButtonClick);
     connect(ui->Panel_LF, &ScalePanel::paintRequested, this, &TForm1::Panel_LFPaint);
     connect(ui->Panel_Temperatur, &ScalePanel::paintRequested, this, &TForm1::Panel_TemperaturPaint);
+}
+
+void TForm1::SetLastRecv()
+{
+    // The text changes once a second, and reading the local time costs more
+    // than all the other labels of a measurement: it is built once a second.
+    static qint64 shownSecond = -1;
+    static QString shownText;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now / 1000 != shownSecond) {
+        shownSecond = now / 1000;
+        shownText = QStringLiteral("Last Recv. OK: ") + tavix::formatLongTime(QDateTime::fromMSecsSinceEpoch(now).time());
+    }
+    ui->LastRecv->setText(shownText);
 }
 
 void TForm1::SB_AutogetClick()
@@ -48,10 +70,44 @@ void TForm1::Panel_TemperaturPaint()
     UpdatePanel(QStringLiteral("Panel_TemperaturPaint"));
 }
 
+tavix::live::ScaleInputs TForm1::scaleInputs() const
+{
+    tavix::live::ScaleInputs inputs;
+    inputs.size = ui->Panel_LF->size();
+    inputs.temperatureWidth = ui->Panel_Temperatur->width();
+    inputs.fullScale = m_derived.fullScale;
+    inputs.unitFactor = m_derived.unitFactor;
+    inputs.unitText = m_derived.unitText;
+    inputs.greenFrom = ui->FloatSpinEdit_g_min->value();
+    inputs.greenTo = ui->FloatSpinEdit_g_max->value();
+    inputs.redFrom = ui->FloatSpinEdit_r_min->value();
+    inputs.redTo = ui->FloatSpinEdit_r_max->value();
+    inputs.analog1Source = ui->CB_analog1_quelle->currentIndex();
+    inputs.analog1Signal = ui->CB_Analog1Out->currentIndex();
+    inputs.analog2Source = ui->CB_analog2_quelle->currentIndex();
+    inputs.analog2Signal = ui->CB_Analog2Out->currentIndex();
+    inputs.ledGreenText = rs("unit1.rsledgr");
+    inputs.ledRedText = rs("unit1.rsledrt");
+    inputs.analogText = rs("unit1.rsanalog");
+    inputs.panelColour = ui->Panel_LF->palette().color(QPalette::Window);
+    inputs.font = ui->Panel_LF->font();
+    return inputs;
+}
+
+// The panels compute and draw their pictures when they are painted; these two
+// hand them what the pictures are made of and ask for the repaint.
 void TForm1::DrawScalePanels()
 {
-    ui->Panel_LF->redraw();
-    ui->Panel_Temperatur->redraw();
+    const tavix::live::ScaleInputs inputs = scaleInputs();
+    ui->Panel_LF->showScale(inputs);
+    ui->Panel_Temperatur->showScale(inputs);
+}
+
+void TForm1::DrawLivePointers()
+{
+    const tavix::live::ScaleInputs inputs = scaleInputs();
+    ui->Panel_LF->showPointer(inputs, LiveConductivity, LiveTemperature);
+    ui->Panel_Temperatur->showPointer(inputs, LiveConductivity, LiveTemperature);
 }
 
 void TForm1::ShowLiveSample(const tavix::wire::LiveSample &sample)
@@ -85,4 +141,5 @@ void TForm1::ShowLiveSample(const tavix::wire::LiveSample &sample)
     ui->LFLabelKomp->setText(tavix::formatNumber(compensated, 3) + QStringLiteral(" µS"));
     LiveConductivity = compensated * 1000;
     ui->Label43->setText(QStringLiteral("Int. Shunt: ") + QString::number(sample.shunt));
+    DrawLivePointers();
 }

@@ -2,19 +2,54 @@
 
 #include <QPainter>
 
+using namespace tavix::live;
+
 ScalePanel::ScalePanel(QWidget *parent)
     : QWidget(parent)
 {
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Window);
+    setAttribute(Qt::WA_OpaquePaintEvent); // every paint covers the whole panel
     setFocusPolicy(Qt::NoFocus);
 }
 
-void ScalePanel::redraw()
+void ScalePanel::showScale(const ScaleInputs &inputs)
 {
-    if (m_painting)
-        return; // the paint in progress shows the newest picture anyway
-    m_redrawRequested = true;
+    m_inputs = inputs;
+    m_live.reset();
+    repaintLater();
+}
+
+void ScalePanel::showPointer(const ScaleInputs &inputs, double liveConductivity, double liveTemperature)
+{
+    m_inputs = inputs;
+    m_live = LiveValues{liveConductivity, liveTemperature};
+    repaintLater();
+}
+
+ScaleGeometry ScalePanel::scale() const
+{
+    return scaleGeometry(m_inputs);
+}
+
+std::optional<Pointer> ScalePanel::pointer() const
+{
+    return pointerOn(scale());
+}
+
+std::optional<Pointer> ScalePanel::pointerOn(const ScaleGeometry &geometry) const
+{
+    if (!m_live)
+        return std::nullopt;
+    const LivePointers pointers = livePointers(geometry, m_inputs, m_live->conductivity, m_live->temperature);
+    return m_quantity == Panel::Conductivity ? pointers.conductivity : pointers.temperature;
+}
+
+void ScalePanel::repaintLater()
+{
+    // A paint in progress draws the newest state anyway; a hidden panel is
+    // painted by the system when it is shown.
+    if (m_painting || !isVisible())
+        return;
+    m_programRepaint = true;
     update();
 }
 
@@ -26,10 +61,13 @@ QSize ScalePanel::sizeHint() const
 void ScalePanel::paintEvent(QPaintEvent *)
 {
     m_painting = true;
-    if (!m_redrawRequested)
+    if (!m_programRepaint)
         emit paintRequested();
-    m_redrawRequested = false;
+    m_programRepaint = false;
+    const ScaleGeometry geometry = scale();
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    paintScale(painter, geometry, m_quantity, size());
+    if (const std::optional<Pointer> pointer = pointerOn(geometry))
+        paintPointer(painter, *pointer, geometry.font);
     m_painting = false;
 }

@@ -11,7 +11,7 @@ TForm5::TForm5(QWidget *parent)
 {
     ui->setupUi(this);
     ui->MemoLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    ui->MemoLog->setMaximumBlockCount(MaxLines);
+    ui->MemoLog->setMaximumLineCount(MaxLines);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
 }
 
@@ -19,7 +19,12 @@ TForm5::~TForm5() = default;
 
 void TForm5::appendLine(const QString &line)
 {
-    ui->MemoLog->appendPlainText(line);
+    ui->MemoLog->appendLine(line);
+}
+
+QStringList TForm5::lines() const
+{
+    return ui->MemoLog->lines();
 }
 
 void TForm5::Button1Click()

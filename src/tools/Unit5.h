@@ -4,6 +4,7 @@
 // technician. A top-level window even with a parent; closing only hides it,
 // and the lines stay until "Clear" or the end of the program.
 
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
 
     // Appends one line at the end of MemoLog (also while hidden).
     void appendLine(const QString &line);
+    // Every line MemoLog holds, oldest first.
+    QStringList lines() const;
 
 public slots:
     void Button1Click(); // "Clear": empties MemoLog

@@ -18,21 +18,17 @@ void TForm1::BtnClearClick()
 
 void TForm1::appendProtocolLine(const QString &line)
 {
-    ui->Memo_Log->appendPlainText(line);
+    ui->Memo_Log->appendLine(line);
 }
 
 void TForm1::appendHexDump(const QByteArray &bytes)
 {
     QStringList lines;
     tavix::tools::HexDumpLines(bytes, lines);
-    for (const QString &line : std::as_const(lines))
-        ui->Memo_Log->appendPlainText(line);
+    ui->Memo_Log->appendLines(lines);
 }
 
 QStringList TForm1::protocolLines() const
 {
-    QString text = ui->Memo_Log->toPlainText();
-    if (text.isEmpty())
-        return {};
-    return text.split(QLatin1Char('\n'));
+    return ui->Memo_Log->lines();
 }

@@ -24,25 +24,21 @@ QChar shownCharacter(unsigned char byte)
 
 void HexDumpLines(QByteArrayView bytes, QStringList &lines)
 {
+    // Each line is written in place into one string of its final length: the
+    // protocol log gets sixteen of these lines with every measurement.
+    constexpr qsizetype CharPart = 3 * BytesPerLine + 3;
     for (qsizetype start = 0; start < bytes.size(); start += BytesPerLine) {
         const qsizetype count = qMin<qsizetype>(BytesPerLine, bytes.size() - start);
-        QString hexPart;
-        QString charPart;
-        hexPart.reserve(3 * BytesPerLine);
-        charPart.reserve(BytesPerLine);
-        for (qsizetype i = 0; i < BytesPerLine; ++i) {
-            if (i < count) {
-                const auto byte = static_cast<unsigned char>(bytes[start + i]);
-                hexPart += QLatin1Char(' ');
-                hexPart += hexDigit(byte >> 4);
-                hexPart += hexDigit(byte);
-                charPart += shownCharacter(byte);
-            } else {
-                hexPart += QLatin1String("   ");
-                charPart += QLatin1Char(' ');
-            }
+        QString line(CharPart + BytesPerLine, QLatin1Char(' '));
+        QChar *out = line.data();
+        out[3 * BytesPerLine + 1] = QLatin1Char(':');
+        for (qsizetype i = 0; i < count; ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[start + i]);
+            out[3 * i + 1] = hexDigit(byte >> 4);
+            out[3 * i + 2] = hexDigit(byte);
+            out[CharPart + i] = shownCharacter(byte);
         }
-        lines.append(hexPart + QLatin1String(" : ") + charPart);
+        lines.append(line);
     }
 }
 

@@ -20,8 +20,7 @@ namespace {
 
 QStringList logWindowLines(const WindowFixture &f)
 {
-    const QString text = f.windows->form5()->findChild<QPlainTextEdit *>(QStringLiteral("MemoLog"))->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    return f.windows->form5()->lines();
 }
 
 // A user's choice in a drop-down list.
@@ -554,7 +553,7 @@ private slots:
                  QStringLiteral(" 42 31 57") + QString(15, QLatin1Char(' ')) + QStringLiteral(" : B1W     "));
         QTest::mouseClick(f.ui()->BtnClear, Qt::LeftButton);
         QVERIFY(form->protocolLines().isEmpty());
-        QCOMPARE(f.ui()->Memo_Log->maximumBlockCount(), TForm1::ProtocolLogMaxLines);
+        QCOMPARE(f.ui()->Memo_Log->maximumLineCount(), TForm1::ProtocolLogMaxLines);
     }
 
     void tabOrderFollowsTheLayout()

@@ -157,7 +157,7 @@ void choose(QComboBox *box, int index)
 
 QStringList logWindowLines(const WindowFixture &f)
 {
-    return f.windows->form5()->findChild<QPlainTextEdit *>(u"MemoLog"_s)->toPlainText().split(u'\n');
+    return f.windows->form5()->lines();
 }
 
 struct LiveLabels

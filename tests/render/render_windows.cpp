@@ -10,13 +10,17 @@
 #include "device/Unit2.h"
 #include "device/Unit3.h"
 #include "device/simulatedtransmitter.h"
+#include "live/panelgeometry.h"
+#include "live/scalepanel.h"
 #include "tools/Unit4.h"
 #include "tools/Unit5.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +60,80 @@ void choose(QComboBox *box, int index)
 {
     box->setCurrentIndex(index);
     emit box->activated(index);
+}
+
+// What the screen shows of a widget, taken from the window's picture without
+// painting it again: a new paint of a scale panel is a repaint, which clears
+// its pointers as on a user's screen.
+bool saveScreen(QWidget *widget, const QDir &folder, const QString &name)
+{
+    const QPoint origin = widget->mapTo(widget->window(), QPoint(0, 0));
+    const QPixmap shot = widget->screen()->grabWindow(widget->window()->winId(), origin.x(), origin.y(),
+                                                      widget->width(), widget->height());
+    const QString path = folder.filePath(name + QStringLiteral(".png"));
+    const bool ok = shot.save(path);
+    qInfo("%s %s (%dx%d)", ok ? "wrote" : "FAILED", qPrintable(path), widget->width(), widget->height());
+    return ok;
+}
+
+// Waits until the panel shows the pointer of a measurement that came after
+// now (a page switch repaints the panel, which clears its pointer).
+bool waitForPointer(ScalePanel *panel)
+{
+    QTest::qWait(100);
+    if (!QTest::qWaitFor([panel] { return panel->pointer().has_value(); }, 3000))
+        return false;
+    QTest::qWait(100); // its paint
+    return true;
+}
+
+// The "Live" page and both scale panels with a live sample, reached as a
+// user reaches them: polling on ("Messen"), the simulated transmitter's
+// answers through the reader thread.
+bool renderLiveView(TForm1 *form1, const QDir &folder)
+{
+    Ui::TForm1 *ui = form1->form();
+    ui->PageControl1->setCurrentWidget(ui->TabSheet7);
+    ui->PageControl2->setCurrentWidget(ui->TabSheet9);
+    if (!form1->LivePolling)
+        ui->SB_Autoget->click();
+    bool ok = waitForPointer(ui->Panel_LF);
+    ok &= saveScreen(form1, folder, QStringLiteral("live-page"));
+    ok &= saveScreen(ui->Panel_LF, folder, QStringLiteral("panel-leitwert-live"));
+    ui->PageControl2->setCurrentWidget(ui->TabSheet10);
+    ok &= waitForPointer(ui->Panel_Temperatur);
+    ok &= saveScreen(ui->Panel_Temperatur, folder, QStringLiteral("panel-temperatur-live"));
+
+    // The same pictures at the design size 589 x 187, for comparing positions.
+    tavix::live::ScaleInputs inputs = form1->scaleInputs();
+    inputs.size = QSize(589, 187);
+    inputs.temperatureWidth = 589;
+    const tavix::live::ScaleGeometry geometry = tavix::live::scaleGeometry(inputs);
+    const tavix::live::LivePointers pointers =
+        tavix::live::livePointers(geometry, inputs, form1->LiveConductivity, form1->LiveTemperature);
+    for (const auto panel : {tavix::live::Panel::Conductivity, tavix::live::Panel::Temperature}) {
+        QImage image(inputs.size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        tavix::live::paintScale(painter, geometry, panel, inputs.size);
+        tavix::live::paintPointer(painter,
+                                  panel == tavix::live::Panel::Conductivity ? pointers.conductivity
+                                                                            : pointers.temperature,
+                                  inputs.font);
+        painter.end();
+        const QString path = folder.filePath(panel == tavix::live::Panel::Conductivity
+                                                 ? QStringLiteral("panel-leitwert-589x187.png")
+                                                 : QStringLiteral("panel-temperatur-589x187.png"));
+        const bool saved = image.save(path);
+        qInfo("%s %s", saved ? "wrote" : "FAILED", qPrintable(path));
+        ok &= saved;
+    }
+    ui->PageControl2->setCurrentWidget(ui->TabSheet9);
+
+    // The protocol log after some answers: dumps, checks, the long "HEXS:" lines.
+    ui->PageControl1->setCurrentWidget(ui->TabSheet8);
+    QTest::qWait(100);
+    ok &= saveScreen(form1, folder, QStringLiteral("usb-log-polling"));
+    return ok;
 }
 
 } // namespace
@@ -104,6 +182,8 @@ int main(int argc, char *argv[])
     QTest::qWait(2500);
     ok &= save(form1, folder, QStringLiteral("main-live-polling"));
     ui->SB_Autoget->click();
+
+    ok &= renderLiveView(form1, folder);
 
     ok &= renderFileCommands(form1, folder);
 

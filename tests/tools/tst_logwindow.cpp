@@ -1,11 +1,10 @@
 #include "tools/Unit5.h"
+#include "tools/logview.h"
 
 #include <QFontInfo>
 #include <QFrame>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBlock>
 
 class TstLogWindow : public QObject
 {
@@ -21,8 +20,8 @@ private slots:
     void closeHidesAndKeepsLines();
 
 private:
-    QPlainTextEdit *memo() const { return m_form->findChild<QPlainTextEdit *>(QStringLiteral("MemoLog")); }
-    QStringList lines() const { return memo()->toPlainText().split(QLatin1Char('\n')); }
+    LogView *memo() const { return m_form->findChild<LogView *>(QStringLiteral("MemoLog")); }
+    QStringList lines() const { return m_form->lines(); }
 
     std::unique_ptr<TForm5> m_form;
 };
@@ -44,8 +43,8 @@ void TstLogWindow::layout()
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Form5"));
     QCOMPARE(m_form->size(), QSize(320, 240));
     QVERIFY(m_form->isWindow());
-    QVERIFY(memo()->isReadOnly());
-    QVERIFY(memo()->toPlainText().isEmpty());
+    QCOMPARE(memo()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(lines().isEmpty());
     QVERIFY(QFontInfo(memo()->font()).fixedPitch());
 
     // The memo fills everything above the 50-pixel panel at the bottom.
@@ -76,7 +75,7 @@ void TstLogWindow::clearEmptiesTheLog()
     m_form->appendLine(QStringLiteral("a"));
     m_form->appendLine(QStringLiteral("b"));
     QTest::mouseClick(m_form->findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
-    QVERIFY(memo()->toPlainText().isEmpty());
+    QVERIFY(lines().isEmpty());
 
     m_form->appendLine(QStringLiteral("c"));
     QCOMPARE(lines(), QStringList{QStringLiteral("c")});
@@ -87,9 +86,9 @@ void TstLogWindow::oldestLinesGoBeyondTheCap()
     const int total = TForm5::MaxLines + 5;
     for (int i = 0; i < total; ++i)
         m_form->appendLine(QStringLiteral("line %1").arg(i));
-    QCOMPARE(memo()->blockCount(), TForm5::MaxLines);
-    QCOMPARE(memo()->document()->firstBlock().text(), QStringLiteral("line 5"));
-    QCOMPARE(memo()->document()->lastBlock().text(), QStringLiteral("line %1").arg(total - 1));
+    QCOMPARE(lines().size(), TForm5::MaxLines);
+    QCOMPARE(lines().first(), QStringLiteral("line 5"));
+    QCOMPARE(lines().last(), QStringLiteral("line %1").arg(total - 1));
 }
 
 void TstLogWindow::closeHidesAndKeepsLines()

@@ -1,0 +1,220 @@
+// The "Live" page and the scale panels in the main window: polling switch,
+// pointers that come with accepted measurements and go with the next frame,
+// paints that leave their trace but never cause another paint, and panels
+// that follow the settings and the language.
+
+#include "app/windowfixture.h"
+
+#include "device/EasyHID.h"
+#include "device/wireformat.h"
+#include "i18n/messages.h"
+#include "live/scalepanel.h"
+#include "tools/Unit5.h"
+
+#include <QScreen>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+namespace wire = tavix::wire;
+using tavix::live::Panel;
+
+namespace {
+
+QByteArray bytesOf(const wire::Report &report)
+{
+    return QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size()));
+}
+
+void choose(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+[[nodiscard]] bool showAndConnect(WindowFixture &f)
+{
+    TForm1 *form = f.start();
+    form->StopLivePolling(); // no timer request between the steps
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form))
+        return false;
+    f.device.plugIn();
+    return QTest::qWaitFor([form] { return form->EasyHID1->IsConnected(); }, 5000);
+}
+
+// A measurement answer that matches the configuration shown.
+QByteArray measurement(TForm1 *form, quint32 compensated, quint16 temperature, quint8 length = 29)
+{
+    wire::LiveSample sample;
+    sample.conductivityCompRaw = compensated;
+    sample.temperatureRaw = temperature;
+    QByteArray bytes =
+        bytesOf(wire::measurementAnswer(wire::configBlockFrom(form->deviceConfig()).crc(), 0, 5, sample, 0));
+    bytes[1] = char(length);
+    return bytes;
+}
+
+QStringList traceLines(const WindowFixture &f)
+{
+    QStringList traces;
+    for (const QString &line : f.windows->form5()->lines()) {
+        if (line.endsWith("Paint"_L1))
+            traces << line;
+    }
+    return traces;
+}
+
+// What the screen shows of a widget, without painting it again.
+QImage onScreen(QWidget *widget)
+{
+    const QPoint origin = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()->grabWindow(widget->window()->winId(), origin.x(), origin.y(), widget->width(),
+                                        widget->height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TstLivePage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pointersComeWithAMeasurementAndGoWithTheNextFrame_data()
+    {
+        QTest::addColumn<int>("length"); // of the next frame
+        QTest::newRow("next frame accepted") << 29;
+        QTest::newRow("next frame rejected for its length") << 20;
+    }
+
+    void pointersComeWithAMeasurementAndGoWithTheNextFrame()
+    {
+        QFETCH(int, length);
+        WindowFixture f;
+        QVERIFY(showAndConnect(f));
+        TForm1 *form = f.form1();
+        ScalePanel *lf = f.ui()->Panel_LF;
+        ScalePanel *temperature = f.ui()->Panel_Temperatur;
+        QVERIFY(!lf->pointer() && !temperature->pointer());
+
+        // 6.000 µS in range "5.000µS": over range, red, at x 580 of a 589 panel.
+        f.device.queueRead(measurement(form, 6000000, 250));
+        QTRY_VERIFY_WITH_TIMEOUT(lf->pointer().has_value(), 5000);
+        QCOMPARE(form->LiveConductivity, 6000000.0);
+        QCOMPARE(form->LiveTemperature, 25.0);
+        QVERIFY(temperature->pointer().has_value());
+        const tavix::live::ScaleGeometry g = lf->scale();
+        QCOMPARE(lf->pointer()->x, g.size.width() - tavix::live::roundToPixel(1.5 * g.m) + g.m);
+        QCOMPARE(lf->pointer()->fill, QColor(255, 0, 0));
+        QCOMPARE(lf->pointer()->value.text, u"6.000,0µS"_s);
+        QCOMPARE(temperature->pointer()->x, g.m + tavix::live::roundToPixel(25 * g.kT));
+        QCOMPARE(temperature->pointer()->corner.text, u"6.000,0 µS"_s);
+
+        // The panel shows it on screen.
+        QTRY_COMPARE(onScreen(lf).pixelColor(lf->pointer()->x, g.e + 3), QColor(255, 0, 0));
+
+        f.device.queueRead(measurement(form, 1000000, 200, quint8(length)));
+        if (length == 29) {
+            QTRY_COMPARE_WITH_TIMEOUT(form->LiveTemperature, 20.0, 5000);
+            QCOMPARE(lf->pointer()->fill, QColor(255, 255, 0));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!lf->pointer().has_value(), 5000);
+            QVERIFY(!temperature->pointer().has_value());
+            QCOMPARE(form->LiveTemperature, 25.0);
+            QTRY_COMPARE(onScreen(lf).pixelColor(g.size.width() - 9, g.e + 3), QColor(255, 255, 255));
+        }
+    }
+
+    void paintsLeaveTheirTraceAndNeverCauseAnother()
+    {
+        WindowFixture f;
+        TForm1 *form = f.start();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTRY_COMPARE(traceLines(f), QStringList{u"UpdatePanel von: Panel_LFPaint"_s});
+
+        // Repaints the program asks for leave no trace.
+        f.windows->form5()->Button1Click();
+        form->UpdatePanel(u"Probe"_s);
+        form->DrawLivePointers();
+        QTest::qWait(100);
+        QCOMPARE(f.windows->form5()->lines(), QStringList{u"UpdatePanel von: Probe"_s});
+
+        // Showing the other page paints its panel once, which clears the pointers.
+        QVERIFY(f.ui()->Panel_LF->pointer().has_value());
+        f.ui()->PageControl2->setCurrentWidget(f.ui()->TabSheet10);
+        QTRY_COMPARE(traceLines(f), QStringList{u"UpdatePanel von: Panel_TemperaturPaint"_s});
+        QTest::qWait(100);
+        QCOMPARE(traceLines(f).size(), 1);
+        QVERIFY(!f.ui()->Panel_Temperatur->pointer().has_value());
+        QVERIFY(!f.ui()->Panel_LF->pointer().has_value());
+
+        // A resize repaints as well; still one paint per cause.
+        form->resize(form->width() + 40, form->height());
+        QTRY_COMPARE(traceLines(f).size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(traceLines(f).last(), u"UpdatePanel von: Panel_TemperaturPaint"_s);
+        QCOMPARE(traceLines(f).size(), 2);
+    }
+
+    void panelsFollowTheSettingsAndTheLanguage()
+    {
+        WindowFixture f;
+        TForm1 *form = f.start();
+        Ui::TForm1 *ui = f.ui();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+
+        choose(ui->CB_Messbereich, 0); // "200mS"
+        ui->FloatSpinEdit_g_max->setValue(100);
+        choose(ui->CB_analog1_quelle, 1);
+        choose(ui->CB_Analog1Out, 1);
+        choose(ui->CB_analog2_quelle, 0);
+        const tavix::live::ScaleGeometry g = ui->Panel_LF->scale();
+        QCOMPARE(g.size, ui->Panel_LF->size());
+        QCOMPARE(g.conductivityHigh.text, u"200 mS"_s);
+        QCOMPARE(g.green.right, g.m + tavix::live::roundToPixel(100 * g.k));
+        QCOMPARE(g.analog1.panel, Panel::Temperature);
+        QCOMPARE(g.analog1.shape.size(), 4); // "4..20mA"
+        QCOMPARE(g.analog2.panel, Panel::Conductivity);
+        QCOMPARE(ui->Panel_Temperatur->scale().analog1.label.text, u"Analog 1"_s);
+
+        // The texts are read at each drawing, so a language switch shows at the next.
+        tavix::i18n::MessageCatalogue::instance().setTranslations(
+            {{u"unit1.rsledgr"_s, u"LED green"_s}, {u"unit1.rsledrt"_s, u"LED red"_s},
+             {u"unit1.rsanalog"_s, u"Output"_s}});
+        form->UpdatePanel(u"Probe"_s);
+        const tavix::live::ScaleGeometry translated = ui->Panel_LF->scale();
+        tavix::i18n::MessageCatalogue::instance().clearTranslations();
+        QCOMPARE(translated.green.label.text, u"LED green"_s);
+        QCOMPARE(translated.red.label.text, u"LED red"_s);
+        QCOMPARE(translated.analog2.label.text, u"Output 2"_s);
+    }
+
+    void messenSwitchesPolling()
+    {
+        WindowFixture f;
+        TForm1 *form = f.start();
+        Ui::TForm1 *ui = f.ui();
+        f.device.plugIn();
+        QVERIFY(QTest::qWaitFor([form] { return form->EasyHID1->IsConnected(); }, 5000));
+        QVERIFY(form->LivePolling);
+        const QByteArray request = QByteArray::fromHex("0042014D") + QByteArray(60, '\0');
+
+        ui->SB_Autoget->click();
+        QVERIFY(!form->LivePolling);
+        QVERIFY(!form->GetTimer.isActive());
+        QVERIFY(ui->SB_Autoget->icon().isNull());
+        const qsizetype sent = f.device.writtenReports().size();
+        QTest::qWait(1300); // longer than one polling interval
+        QVERIFY(!f.device.writtenReports().mid(sent).contains(request));
+
+        ui->SB_Autoget->click();
+        QVERIFY(form->LivePolling);
+        QVERIFY(form->GetTimer.isActive());
+        QVERIFY(!ui->SB_Autoget->icon().pixmap(16, 16).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(f.device.writtenReports().mid(sent).contains(request), 2500);
+    }
+};
+
+QTEST_MAIN(TstLivePage)
+#include "tst_livepage.moc"
