@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QStatusBar>
 
 using tavix::i18n::rs;
@@ -46,7 +47,8 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
 {
     initResources();
     ui->setupUi(this);
-    resize(597, 722);
+    // The client area lies below the menu bar.
+    resize(ClientSize + QSize(0, ui->MainMenu1->sizeHint().height()));
 
     // Layout state that the form defines.
     for (const tavix::RangeRow &row : tavix::rangeTable())
@@ -135,6 +137,13 @@ void TForm1::setupStatusBar()
         ui->StatusBar1->addWidget(panel, i == 3 ? 1 : 0);
         m_statusPanels[i] = panel;
     }
+}
+
+QSize TForm1::clientAreaSize() const
+{
+    // Until the window is shown the menu bar has only its wanted height.
+    const QMenuBar *menu = ui->MainMenu1;
+    return size() - QSize(0, menu->isVisible() ? menu->height() : menu->sizeHint().height());
 }
 
 QLabel *TForm1::statusPanel(int index) const

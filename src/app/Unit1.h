@@ -100,6 +100,12 @@ public:
     // LastRecv: the time of the last measurement frame.
     void SetLastRecv();
 
+    // The window's client area (below the menu bar) as the form gives it;
+    // with the menu bar above it, the scale panels come out at about their
+    // design size of 589 x 187.
+    static constexpr QSize ClientSize{597, 722};
+    QSize clientAreaSize() const;
+
     // Status bar panels 0..3.
     QLabel *statusPanel(int index) const;
 

@@ -139,7 +139,7 @@ private slots:
 
         QCOMPARE(form->windowTitle(), QStringLiteral("Tavix-2x Analog 1.0.0.8"));
         QCOMPARE(ui->VersionLabel->text(), QStringLiteral("Version: 1.0.0.8"));
-        QCOMPARE(form->size(), QSize(597, 722));
+        QCOMPARE(form->clientAreaSize(), QSize(597, 722));
         QCOMPARE(form->ServiceLevel, 0);
         QCOMPARE(form->LanguageIndex, 0);
 

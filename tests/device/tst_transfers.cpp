@@ -681,7 +681,7 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
         QVERIFY(plugIn(f));
-        QCOMPARE(form->size(), QSize(597, 722));
+        QCOMPARE(form->clientAreaSize(), QSize(597, 722));
 
         // Within the frame's width: a window's frame is known only once it is shown.
         const auto centredOverMain = [form](const QWidget *window) {
@@ -711,7 +711,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(warning));
         QCOMPARE(warning->size(), QSize(479, 240));
         QVERIFY(centredOverMain(warning));
-        QCOMPARE(form->size(), QSize(597, 722));
+        QCOMPARE(form->clientAreaSize(), QSize(597, 722));
     }
 
     // ---- Connection state --------------------------------------------------
