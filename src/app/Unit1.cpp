@@ -95,6 +95,7 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
     wireDeviceControls();
     wireLiveControls();
     wireConfigFileControls();
+    wireReportControls();
 
     FormCreate();
     StartTimer.start();
