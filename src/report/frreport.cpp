@@ -130,3 +130,12 @@ void TfrReport::DesignReport()
     m_designer->openTemplate(m_template, m_fileName);
     showOver(m_designer, m_owner);
 }
+
+bool TfrReport::closeWindows()
+{
+    if (m_designer && m_designer->isVisible() && !m_designer->close())
+        return false;
+    if (m_preview)
+        m_preview->close();
+    return true;
+}

@@ -42,6 +42,10 @@ public:
     // prepared; the text set in ParValue is printed in the variable's place.
     std::function<void(const QString &ParName, QVariant &ParValue)> OnGetValue;
 
+    // Closes the preview and the designer; a designer with changes asks
+    // whether to save them. False when the user keeps it open.
+    bool closeWindows();
+
     // Prepares a template (the loaded one, or the designer's) with OnGetValue
     // and shows it in the preview window.
     void showPrepared(const tavix::report::ReportTemplate &report, const QString &title);

@@ -669,6 +669,16 @@ private slots:
         QCOMPARE(designer->isModified(), !closed);
         QCOMPARE(answers.saveQuestions, closed ? 1 : 2);
         QVERIFY(designer->isVisible());
+
+        // So does closing the program.
+        designer->form()->BtnAddLine->click();
+        form->show();
+        QVERIFY(!form->close());
+        QVERIFY(form->isVisible());
+        QVERIFY(designer->isVisible());
+        answers.saveChanges = QMessageBox::Discard;
+        QVERIFY(form->close());
+        QVERIFY(!designer->isVisible());
     }
 
     void designerSaveFailureKeepsTheChanges()
