@@ -63,6 +63,7 @@ void choose(QComboBox *box, int index)
 bool renderFileCommands(TForm1 *form, const QDir &folder); // render_configfile.cpp
 // The windows in the shipped languages (after the German renders).
 bool renderTranslatedWindows(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &));
+bool renderReport(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_report.cpp
 
 int main(int argc, char *argv[])
 {
@@ -147,5 +148,6 @@ int main(int argc, char *argv[])
     ok &= save(warning, folder, QStringLiteral("mismatch-warning"));
     warning->close();
     ok &= renderTranslatedWindows(folder, save);
+    ok &= renderReport(folder, save);
     return ok ? 0 : 1;
 }
