@@ -398,21 +398,22 @@ private slots:
         ui->PageControl1->setCurrentWidget(ui->TabSheet2);
         ui->FloatSpinEdit_g_max->setFocus();
         ui->FloatSpinEdit_g_max->selectAll();
-        QTest::keyClicks(ui->FloatSpinEdit_g_max, u"1500"_s); // no Enter
+        QTest::keyClicks(ui->FloatSpinEdit_g_max, u"7000"_s); // above the range, no Enter
         ui->BtnDrucken->click();
 
         const report::LoadResult shipped = report::loadTemplate(f.dir.filePath(u"reports/led_de.lrf"_s));
         QCOMPARE(asked, report::variablesUsed(shipped.report));
-        QCOMPARE(prepared(form, u"LED_rot_max"_s), u"1500µS"_s);
+        QCOMPARE(prepared(form, u"LED_rot_max"_s), u"5000µS"_s); // clamped as Enter would
+        QCOMPARE(ui->FloatSpinEdit_g_max->text(), u"5000"_s);
         TfrPreview *preview = form->frReport1->preview();
         QVERIFY(preview->isVisible());
         QCOMPARE(preview->page(), form->frReport1->preparedReport().page);
-        QVERIFY(!report::findText(preview->page(), u"1500µS"_s).isEmpty());
 
         // A change after printing does not reach the open preview.
         ui->FloatSpinEdit_g_max->setValue(1000);
-        QVERIFY(!report::findText(preview->page(), u"1500µS"_s).isEmpty());
+        QCOMPARE(preview->page(), form->frReport1->preparedReport().page);
         QVERIFY(report::findText(preview->page(), u"1000µS"_s).isEmpty());
+        QCOMPARE(asked, report::variablesUsed(shipped.report)); // nothing asked again
     }
 
     // The report of a configuration read from the device, or opened from a
