@@ -119,6 +119,16 @@ TForm1 *startQuiet(WindowFixture &f, Answers &answers)
     return form;
 }
 
+// Opens the designer with "Report Setup", at the service level that shows it.
+TfrDesigner *startDesigner(WindowFixture &f, Answers &answers)
+{
+    installReports(f);
+    f.writeSetting(u"intern"_s, tavix::ReportServiceCode);
+    TForm1 *form = startQuiet(f, answers);
+    f.ui()->BtnReportEdit->click();
+    return form->frReport1->designer();
+}
+
 QString prepared(const TForm1 *form, const QString &name)
 {
     for (const auto &[asked, value] : form->frReport1->preparedReport().values) {
@@ -548,12 +558,9 @@ private slots:
     void designerEditsAndTheNextPrintUsesIt()
     {
         WindowFixture f;
-        installReports(f);
-        f.writeSetting(u"intern"_s, tavix::ReportServiceCode);
         Answers answers;
-        TForm1 *form = startQuiet(f, answers);
-        f.ui()->BtnReportEdit->click();
-        TfrDesigner *designer = form->frReport1->designer();
+        TfrDesigner *designer = startDesigner(f, answers);
+        TForm1 *form = f.form1();
         QVERIFY(designer->isVisible());
         Ui::TfrDesigner *ui = designer->form();
         DesignCanvas *canvas = designer->canvas();
@@ -646,14 +653,11 @@ private slots:
         QFETCH(bool, closed);
         QFETCH(bool, written);
         WindowFixture f;
-        installReports(f);
-        f.writeSetting(u"intern"_s, tavix::ReportServiceCode);
         Answers answers;
-        TForm1 *form = startQuiet(f, answers);
+        TfrDesigner *designer = startDesigner(f, answers);
+        TForm1 *form = f.form1();
         const QString file = f.dir.filePath(u"reports/led_de.lrf"_s);
         const QByteArray before = readFile(file);
-        f.ui()->BtnReportEdit->click();
-        TfrDesigner *designer = form->frReport1->designer();
         designer->form()->BtnAddLine->click();
 
         answers.saveChanges = answer;
@@ -685,12 +689,8 @@ private slots:
     void designerSaveFailureKeepsTheChanges()
     {
         WindowFixture f;
-        installReports(f);
-        f.writeSetting(u"intern"_s, tavix::ReportServiceCode);
         Answers answers;
-        TForm1 *form = startQuiet(f, answers);
-        f.ui()->BtnReportEdit->click();
-        TfrDesigner *designer = form->frReport1->designer();
+        TfrDesigner *designer = startDesigner(f, answers);
         designer->form()->BtnAddText->click();
         answers.paths = {f.dir.filePath(u"fehlt/neu.lrf"_s)};
         designer->form()->BtnSaveAs->click();
