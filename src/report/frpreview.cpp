@@ -14,7 +14,6 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPrinter>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 
