@@ -141,6 +141,7 @@ bool renderLiveView(TForm1 *form1, const QDir &folder)
 bool renderFileCommands(TForm1 *form, const QDir &folder); // render_configfile.cpp
 // The windows in the shipped languages (after the German renders).
 bool renderTranslatedWindows(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &));
+bool renderReport(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_report.cpp
 
 int main(int argc, char *argv[])
 {
@@ -227,5 +228,6 @@ int main(int argc, char *argv[])
     ok &= save(warning, folder, QStringLiteral("mismatch-warning"));
     warning->close();
     ok &= renderTranslatedWindows(folder, save);
+    ok &= renderReport(folder, save);
     return ok ? 0 : 1;
 }
