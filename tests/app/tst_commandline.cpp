@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -51,7 +52,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_program = m_dir.filePath(QStringLiteral("Tavix-2xAnalog"));
+        m_program = m_dir.filePath(QFileInfo(QStringLiteral(TAVIX_PROGRAM)).fileName());
         QVERIFY(QFile::copy(QStringLiteral(TAVIX_PROGRAM), m_program));
         QVERIFY(QFile::setPermissions(m_program, QFile::permissions(m_program) | QFile::ExeOwner));
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("languages")));
@@ -72,7 +73,7 @@ private slots:
         QTest::newRow("--version") << QStringList{u"--version"_s} << 0 << version << u"^$"_s;
         QTest::newRow("-v") << QStringList{u"-v"_s} << 0 << version << u"^$"_s;
         QTest::newRow("--help") << QStringList{u"--help"_s} << 0
-                                << u"^Usage: \\S+ \\[options\\]\\n[\\s\\S]*-h, --help[\\s\\S]*-v, --version[\\s\\S]*-l, --lang <code>"_s
+                                << u"^Usage: .+ \\[options\\]\\n[\\s\\S]*-h, --help[\\s\\S]*-v, --version[\\s\\S]*-l, --lang <code>"_s
                                 << u"^$"_s;
         QTest::newRow("Qt's option, then --version")
             << QStringList{u"-platform"_s, u"offscreen"_s, u"--version"_s} << 0 << version << u"^$"_s;
@@ -138,6 +139,9 @@ private slots:
         QFETCH(QString, lang);
         QFETCH(bool, platformFromEnvironment);
         QFETCH(bool, startsInXx);
+#ifdef Q_OS_WIN
+        QSKIP("The stored language entry would come from the registry of the user running the tests.");
+#endif
         QProcess process;
         process.setProcessEnvironment(environment(lang, platformFromEnvironment));
         process.start(m_program, arguments);
