@@ -8,7 +8,9 @@ TAVIX_BUILD=${TAVIX_BUILD:-$TAVIX_ROOT/build}
 tavix_packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libhidapi-dev
                 libgl-dev fonts-dejavu-core
                 # checks run by the tests: catalogues, desktop entry, AppStream data
-                gettext desktop-file-utils appstream)
+                gettext desktop-file-utils appstream
+                # the package check traces which catalogues the installed program reads
+                strace)
 
 tavix_install_missing() {
     command -v dpkg-query >/dev/null 2>&1 || return 0

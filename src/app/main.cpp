@@ -1,6 +1,6 @@
 #include "app/Unit1.h"
 #include "app/appwindows.h"
-#include "app/fileversion.h"
+#include "app/commandline.h"
 #include "device/hidport.h"
 #include "device/portselection.h"
 #include "i18n/languagefiles.h"
@@ -9,7 +9,6 @@
 #include "tavix_version.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -18,43 +17,32 @@
 
 #include <cstdio>
 #include <optional>
+#include <variant>
 
 namespace {
 
-// Answers --help and --version before any window exists, so they also work
-// without a display. Returns the exit code when the program is to end there;
-// any other argument is left for the rest of the start.
-std::optional<int> answerCommandLine(int &argc, char *argv[])
+// Reads the command line before any window exists, so that --help, --version
+// and a faulty command line are answered without a display. Returns the exit
+// code when the program is to end there, else the start language given.
+std::variant<int, std::optional<QString>> readCommandLine(int &argc, char *argv[])
 {
-    // A plain application object gives the arguments and the program name;
-    // it is gone before the windows' application is created.
+    // A plain application object gives the arguments in Unicode; it is gone
+    // before the windows' application is created.
     const QCoreApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Configuration and monitoring tool for the Tavix-2xAnalog conductivity transmitter."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Shows this help."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Shows the program's version."));
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.parse(QCoreApplication::arguments());
-    if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    if (parser.isSet(version)) {
-        std::printf("Tavix-2xAnalog %s\n", qPrintable(tavix::ReadFileVersion()));
-        return 0;
-    }
-    return std::nullopt;
+    const tavix::CommandLine commandLine = tavix::parseCommandLine(QCoreApplication::arguments());
+    if (commandLine.action == tavix::CommandLine::Action::Start)
+        return commandLine.language;
+    const bool fault = commandLine.action == tavix::CommandLine::Action::Error;
+    std::fputs(qPrintable(commandLine.text), fault ? stderr : stdout);
+    return fault ? tavix::CommandLineErrorExit : 0;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> exitCode = answerCommandLine(argc, argv))
+    const std::variant<int, std::optional<QString>> commandLine = readCommandLine(argc, argv);
+    if (const int *exitCode = std::get_if<int>(&commandLine))
         return *exitCode;
 
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
@@ -74,8 +62,8 @@ int main(int argc, char *argv[])
     // window exists; the stored choice replaces it when the main window is made.
     const QString programDir = QApplication::applicationDirPath();
     const QString programName = QFileInfo(QApplication::applicationFilePath()).completeBaseName();
-    tavix::i18n::SetDefaultLang(tavix::i18n::startupLanguage(QApplication::arguments(), qEnvironmentVariable("LANG"),
-                                                             QLocale::system().name()),
+    tavix::i18n::SetDefaultLang(tavix::i18n::startupLanguage(std::get<std::optional<QString>>(commandLine),
+                                                             qEnvironmentVariable("LANG"), QLocale::system().name()),
                                 tavix::i18n::findCatalogues(programDir, programName), programName);
 
     const std::unique_ptr<tavix::device::HidPort> port = tavix::device::createPortFromEnvironment();
