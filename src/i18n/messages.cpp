@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 36> kMessages{{
+constexpr std::array<MessageDefinition, 56> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -45,6 +45,27 @@ constexpr std::array<MessageDefinition, 36> kMessages{{
     // Log views: their context menu.
     {"unit5.rskopieren", "Kopieren"},
     {"unit5.rsallesmarkieren", "Alles markieren"},
+    // Trend chart ("Verlauf"), its tooltip, and recording to CSV files.
+    {"unit1.rsverlaufleitwert", "LF kompensiert"},
+    {"unit1.rsverlauftemperatur", "Temperatur"},
+    {"unit1.rsverlaufmessbereich", "Messbereich"},
+    {"unit1.rsverlaufleer", "Noch keine Messwerte"},
+    {"unit1.rsverlaufabgelehnt", "Messwert abgelehnt"},
+    {"unit1.rsverlaufgestoppt", "Messen ausgeschaltet"},
+    {"unit1.rsverlaufgetrennt", "Gerät getrennt"},
+    {"unit1.rscsvzeit", "Zeit"},
+    {"unit1.rscsvtemperatur", "Temperatur"},
+    {"unit1.rscsvwiderstand", "Widerstand unkompensiert"},
+    {"unit1.rscsvlfunkomp", "LF unkompensiert"},
+    {"unit1.rscsvlfkomp", "LF kompensiert"},
+    {"unit1.rscsvmessbereich", "Messbereich"},
+    {"unit1.rscsvzellkonstante", "Zellkonstante"},
+    {"unit1.rscsvkonfigcrc", "Konfig-CRC"},
+    {"unit1.rscsvversion", "Programmversion"},
+    {"unit1.rscsvdatei", "CSV-Datei"},
+    {"unit1.rsdateiersetzen", "Die Datei besteht bereits. Soll sie ersetzt werden?"},
+    {"unit1.rsaufzeichnungnichtgestartet", "Die Aufzeichnung konnte nicht gestartet werden."},
+    {"unit1.rsaufzeichnungabgebrochen", "Die Aufzeichnung wurde beendet, weil die Datei nicht geschrieben werden konnte. Die bisher aufgezeichneten Zeilen bleiben erhalten."},
 }};
 
 const MessageDefinition *findDefinition(QStringView key)
