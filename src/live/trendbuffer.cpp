@@ -32,7 +32,9 @@ TrendBuffer::TrendBuffer(qsizetype capacity)
 const TrendEntry &TrendBuffer::at(qsizetype index) const
 {
     Q_ASSERT(index >= 0 && index < m_size);
-    const qsizetype physical = (m_start + index) % m_capacity;
+    qsizetype physical = m_start + index; // a subtraction, not a division: charts read every entry
+    if (physical >= m_capacity)
+        physical -= m_capacity;
     return m_chunks[std::size_t(physical / ChunkEntries)][physical % ChunkEntries];
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/numbertext.h"
 #include "app/rangetable.h"
-#include "live/panelgeometry.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -73,38 +72,51 @@ ValueAxis valueAxis(double minimum, double maximum, int maxTicks, double resolut
     return axis;
 }
 
+// The nearest pixel, ties to even as the scale panels round. The chart
+// reads every sample of a week for a picture, so this is the plain
+// conversion of the default rounding mode; its values all lie in the plot.
+int toPixel(double value)
+{
+    return int(std::lrint(value));
+}
+
 int yOf(double value, double low, double high, const QRect &plot)
 {
-    return plot.bottom() - roundToPixel((value - low) * (plot.bottom() - plot.top()) / (high - low));
+    return plot.bottom() - toPixel((value - low) * (plot.bottom() - plot.top()) / (high - low));
 }
 
 // Builds the lines of one quantity. Within one pixel column only the first,
-// the lowest, the highest and the last point are kept, in their order, so a
-// week of samples costs a few points per column and no spike is lost.
+// the lowest, the highest and the last value are kept, in their order, so a
+// week of samples costs a few points per column and no spike is lost. The
+// values become pixels only then: a week is 600 000 samples.
 class LineBuilder
 {
 public:
-    explicit LineBuilder(QList<QPolygon> &lines) : m_lines(lines) {}
-
-    void add(int x, int y)
+    LineBuilder(QList<QPolygon> &lines, double low, double high, const QRect &plot)
+        : m_lines(lines), m_low(low), m_high(high), m_plot(plot)
     {
+    }
+
+    void add(int x, double value)
+    {
+        ++m_count;
         if (m_column && x == m_x) {
-            if (y < m_high) {
-                m_high = y;
-                m_highOrder = ++m_count;
+            if (value < m_min) {
+                m_min = value;
+                m_minOrder = m_count;
             }
-            if (y > m_low) {
-                m_low = y;
-                m_lowOrder = ++m_count;
+            if (value > m_max) {
+                m_max = value;
+                m_maxOrder = m_count;
             }
-            m_last = y;
+            m_last = value;
             return;
         }
         flushColumn();
         m_column = true;
         m_x = x;
-        m_first = m_high = m_low = m_last = y;
-        m_count = m_highOrder = m_lowOrder = 0;
+        m_first = m_min = m_max = m_last = value;
+        m_minOrder = m_maxOrder = m_count;
     }
 
     void breakLine()
@@ -116,9 +128,9 @@ public:
     }
 
 private:
-    void append(int y)
+    void append(double value)
     {
-        const QPoint point(m_x, y);
+        const QPoint point(m_x, yOf(value, m_low, m_high, m_plot));
         if (m_current.isEmpty() || m_current.last() != point)
             m_current.append(point);
     }
@@ -128,23 +140,20 @@ private:
         if (!m_column)
             return;
         append(m_first);
-        if (m_highOrder < m_lowOrder) {
-            append(m_high);
-            append(m_low);
-        } else {
-            append(m_low);
-            append(m_high);
-        }
+        append(m_minOrder < m_maxOrder ? m_min : m_max);
+        append(m_minOrder < m_maxOrder ? m_max : m_min);
         append(m_last);
         m_column = false;
     }
 
     QList<QPolygon> &m_lines;
+    const double m_low, m_high;
+    const QRect m_plot;
     QPolygon m_current;
     bool m_column = false;
     int m_x = 0;
-    int m_first = 0, m_high = 0, m_low = 0, m_last = 0; // y grows downwards: high is the smaller y
-    int m_count = 0, m_highOrder = 0, m_lowOrder = 0;
+    double m_first = 0, m_min = 0, m_max = 0, m_last = 0;
+    qint64 m_count = 0, m_minOrder = 0, m_maxOrder = 0;
 };
 
 struct Unit
@@ -282,7 +291,7 @@ TrendChartGeometry trendChartGeometry(const TrendBuffer &buffer, const TrendChar
     }
 
     const double pixelsPerMs = double(plot.right() - plot.left()) / double(g.to - g.from);
-    const auto xOf = [&](qint64 time) { return plot.left() + roundToPixel(double(time - g.from) * pixelsPerMs); };
+    const auto xOf = [&](qint64 time) { return plot.left() + toPixel(double(time - g.from) * pixelsPerMs); };
 
     // Time ticks: the smallest round step whose labels do not crowd.
     const int labelRoom = metrics.horizontalAdvance(QStringLiteral("00:00:00")) + 16;
@@ -310,8 +319,8 @@ TrendChartGeometry trendChartGeometry(const TrendBuffer &buffer, const TrendChar
     }
 
     // The lines, broken at gaps and silences, and the gap lines.
-    LineBuilder conductivity(g.conductivityLines);
-    LineBuilder temperature(g.temperatureLines);
+    LineBuilder conductivity(g.conductivityLines, cAxis.low, cAxis.high, plot);
+    LineBuilder temperature(g.temperatureLines, tAxis.low, tAxis.high, plot);
     std::optional<qint64> previous;
     for (qsizetype i = g.first; i < g.end; ++i) {
         const TrendEntry &e = buffer.at(i);
@@ -331,15 +340,15 @@ TrendChartGeometry trendChartGeometry(const TrendBuffer &buffer, const TrendChar
             temperature.breakLine();
         }
         previous = e.time;
-        const QPoint c(x, yOf(e.conductivityPerCm() / unit.factor, cAxis.low, cAxis.high, plot));
-        const QPoint t(x, yOf(e.temperature(), tAxis.low, tAxis.high, plot));
-        conductivity.add(c.x(), c.y());
-        temperature.add(t.x(), t.y());
-        g.lastConductivity = c;
-        g.lastTemperature = t;
+        conductivity.add(x, e.conductivityPerCm() / unit.factor);
+        temperature.add(x, e.temperature());
     }
     conductivity.breakLine();
     temperature.breakLine();
+    const TrendEntry &newestShown = buffer.at(*newest);
+    const int newestX = xOf(newestShown.time);
+    g.lastConductivity = {newestX, yOf(newestShown.conductivityPerCm() / unit.factor, cAxis.low, cAxis.high, plot)};
+    g.lastTemperature = {newestX, yOf(newestShown.temperature(), tAxis.low, tAxis.high, plot)};
     return g;
 }
 

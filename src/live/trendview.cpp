@@ -25,12 +25,14 @@ TrendView::TrendView(QWidget *parent)
 void TrendView::setBuffer(const TrendBuffer *buffer)
 {
     m_buffer = buffer;
+    m_paintedEntries = -1;
     update();
 }
 
 void TrendView::setSpan(TrendSpan span)
 {
     m_span = span;
+    m_paintedEntries = -1;
     update();
 }
 
@@ -64,12 +66,21 @@ TrendChartGeometry TrendView::chart() const
     return trendChartGeometry(m_buffer ? *m_buffer : none, inputs());
 }
 
+const TrendChartGeometry *TrendView::paintedChart() const
+{
+    const bool current = m_buffer && m_paintedEntries == m_buffer->size()
+        && (m_buffer->isEmpty() || m_buffer->last().time == m_paintedNewest) && m_painted.size == size();
+    return current ? &m_painted : nullptr;
+}
+
 QString TrendView::toolTipAt(QPoint pos) const
 {
     if (!m_buffer)
         return QString();
     const TrendChartInputs in = inputs();
-    const std::optional<qsizetype> entry = trendEntryAt(trendChartGeometry(*m_buffer, in), *m_buffer, pos);
+    const TrendChartGeometry *painted = paintedChart();
+    const std::optional<qsizetype> entry =
+        trendEntryAt(painted ? *painted : trendChartGeometry(*m_buffer, in), *m_buffer, pos);
     return entry ? trendToolTip(*m_buffer, *entry, in.texts) : QString();
 }
 
@@ -80,8 +91,11 @@ QSize TrendView::sizeHint() const
 
 void TrendView::paintEvent(QPaintEvent *)
 {
+    m_painted = chart();
+    m_paintedEntries = m_buffer ? m_buffer->size() : -1;
+    m_paintedNewest = m_buffer && !m_buffer->isEmpty() ? m_buffer->last().time : 0;
     QPainter painter(this);
-    paintTrendChart(painter, chart());
+    paintTrendChart(painter, m_painted);
 }
 
 void TrendView::showToolTip(QPoint pos, QPoint globalPos)

@@ -44,8 +44,14 @@ protected:
 
 private:
     void showToolTip(QPoint pos, QPoint globalPos);
+    // The picture last painted, while it still shows the buffer: the mouse
+    // moves faster than a week of samples is laid out.
+    const tavix::live::TrendChartGeometry *paintedChart() const;
 
     const tavix::live::TrendBuffer *m_buffer = nullptr;
+    tavix::live::TrendChartGeometry m_painted;
+    qsizetype m_paintedEntries = -1;
+    qint64 m_paintedNewest = 0;
     tavix::live::TrendSpan m_span = tavix::live::TrendSpan::FiveMinutes;
     QTimer m_repaintTimer;
 };

@@ -4,7 +4,6 @@
 // within it, and the tooltip's exact values.
 
 #include "app/numbertext.h"
-#include "live/panelgeometry.h"
 #include "live/trendchart.h"
 
 #include <QDateTime>
@@ -13,6 +12,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 namespace wire = tavix::wire;
@@ -81,13 +82,13 @@ QStringList labelsOf(const QList<TrendTick> &ticks)
 
 int xOf(const TrendChartGeometry &g, qint64 time)
 {
-    return g.plot.left() + roundToPixel(double(time - g.from) * (g.plot.right() - g.plot.left()) / double(g.to - g.from));
+    return g.plot.left() + int(std::lrint(double(time - g.from) * (g.plot.right() - g.plot.left()) / double(g.to - g.from)));
 }
 
 int yOfConductivity(const TrendChartGeometry &g, double value)
 {
     return g.plot.bottom()
-        - roundToPixel((value - g.conductivityLow) * (g.plot.bottom() - g.plot.top()) / (g.conductivityHigh - g.conductivityLow));
+        - int(std::lrint((value - g.conductivityLow) * (g.plot.bottom() - g.plot.top()) / (g.conductivityHigh - g.conductivityLow)));
 }
 
 } // namespace
