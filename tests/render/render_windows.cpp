@@ -139,6 +139,7 @@ bool renderLiveView(TForm1 *form1, const QDir &folder)
 } // namespace
 
 bool renderFileCommands(TForm1 *form, const QDir &folder); // render_configfile.cpp
+bool renderTrend(const QDir &folder); // render_trend.cpp
 // The windows in the shipped languages (after the German renders).
 bool renderTranslatedWindows(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &));
 
@@ -227,5 +228,6 @@ int main(int argc, char *argv[])
     ok &= save(warning, folder, QStringLiteral("mismatch-warning"));
     warning->close();
     ok &= renderTranslatedWindows(folder, save);
+    ok &= renderTrend(folder);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,172 @@
+// Renders the "Verlauf" page after two minutes of polling with the device
+// unplugged for a while in the middle and one answer rejected, while
+// "Aufzeichnen" records to <output folder>/verlauf.csv; then its tooltip and
+// the page in English.
+//
+// The program runs as a user has it (service level 0, polling on) with its
+// own simulated transmitter. Two minutes pass faster than real time: the
+// clock the program stamps measurements with is set one second further for
+// each answer, and the answers (a conductivity settling after a change, a
+// slowly warming solution) are fed through the simulator's read queue, so
+// each one takes the real path: reader thread, receive handling, trend,
+// recording. The simulator's own answers to the polling requests are
+// switched off meanwhile.
+
+#include "app/Unit1.h"
+#include "app/appwindows.h"
+#include "device/EasyHID.h"
+#include "device/simulatedtransmitter.h"
+#include "device/wireformat.h"
+#include "live/trendview.h"
+#include "ui_Unit1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHelpEvent>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace wire = tavix::wire;
+using Fault = tavix::device::SimulatedTransmitter::Fault;
+
+namespace {
+
+bool saveShown(QWidget *widget, const QDir &folder, const QString &name)
+{
+    const QPoint origin = widget->mapTo(widget->window(), QPoint(0, 0));
+    const QPixmap shot = widget->screen()->grabWindow(widget->window()->winId(), origin.x(), origin.y(),
+                                                      widget->width(), widget->height());
+    const QString path = folder.filePath(name + QStringLiteral(".png"));
+    const bool ok = shot.save(path);
+    qInfo("%s %s (%dx%d)", ok ? "wrote" : "FAILED", qPrintable(path), widget->width(), widget->height());
+    return ok;
+}
+
+// The answer of second s: 2.600 µS settling towards 2.000 µS, 22 °C warming
+// towards 23,5 °C, with a little noise.
+QByteArray answerAt(int s, quint16 configCrc)
+{
+    const double noise = std::sin(s * 12.9898) * 43758.5453;
+    const double jitter = noise - std::floor(noise) - 0.5; // -0.5 .. 0.5
+    const double compensated = 2000.0 + 600.0 * std::exp(-s / 35.0) + 4.0 * jitter; // µS/cm
+    const double celsius = 22.0 + 1.5 * (1 - std::exp(-s / 50.0)) + 0.1 * jitter;
+    const double uncompensated = compensated * (1 + 0.02 * (celsius - 20.0));
+    wire::LiveSample sample;
+    sample.temperatureRaw = quint16(std::lround(celsius * 10));
+    sample.conductivityCompRaw = quint32(std::lround(compensated * 1000));
+    sample.conductivityRaw = quint32(std::lround(uncompensated * 1000));
+    sample.resistanceRaw = quint32(std::lround(1e10 / sample.conductivityRaw));
+    sample.shunt = 2;
+    const wire::Report report = wire::measurementAnswer(configCrc, 0, 5, sample, 0);
+    return QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size()));
+}
+
+bool waitFor(const std::function<bool()> &condition, const char *what)
+{
+    if (QTest::qWaitFor(condition, 5000))
+        return true;
+    qWarning("FAILED: %s", what);
+    return false;
+}
+
+} // namespace
+
+bool renderTrend(const QDir &folder)
+{
+    QTemporaryDir programDir;
+    QDir().mkpath(programDir.filePath(QStringLiteral("languages")));
+    const QDir shipped(QStringLiteral(TAVIX_SHIPPED_LANGUAGES));
+    for (const QString &name : shipped.entryList(QDir::Files))
+        QFile::copy(shipped.filePath(name), programDir.filePath(QStringLiteral("languages/") + name));
+    const QString settingsPath = programDir.filePath(QStringLiteral("registry.ini"));
+
+    tavix::device::SimulatedTransmitter device(true);
+    tavix::AppEnvironment environment;
+    environment.openSettings = [settingsPath] {
+        return std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
+    };
+    environment.port = &device;
+    environment.programDir = programDir.path();
+    tavix::AppWindows windows(environment);
+    TForm1 *form = windows.form1();
+    Ui::TForm1 *ui = form->form();
+    QDateTime clock = QDateTime::currentDateTime();
+    clock.setTime(QTime(clock.time().hour(), clock.time().minute(), 0));
+    form->sampleClock = [&clock] { return clock; };
+    device.setFault(Fault::NoAnswer);
+    form->show();
+    bool ok = waitFor([form] { return form->EasyHID1->IsConnected(); }, "no connection to the simulator");
+    ui->PageControl1->setCurrentWidget(ui->TabSheet7);
+    ui->PageControl2->setCurrentWidget(ui->TabSheet12);
+
+    const QString csvPath = folder.filePath(QStringLiteral("verlauf.csv"));
+    QFile::remove(csvPath);
+    form->askFilePath = [csvPath](TForm1::FilePathPurpose) { return csvPath; };
+    ui->BtnAufzeichnen->click();
+    ok &= form->isRecording();
+
+    const quint16 configCrc = wire::configBlockFrom(form->deviceConfig()).crc();
+    for (int s = 0; s < 135 && ok; ++s) {
+        clock = clock.addSecs(1);
+        if (s == 60) {
+            // Unplugged for fifteen seconds.
+            device.unplug();
+            ok &= waitFor([form] { return !form->EasyHID1->IsConnected(); }, "no disconnection");
+            clock = clock.addSecs(15);
+            s += 15;
+            device.plugIn();
+            ok &= waitFor([form] { return form->EasyHID1->IsConnected(); }, "no reconnection");
+            continue;
+        }
+        QByteArray answer = answerAt(s, configCrc);
+        if (s == 100)
+            answer[1] = char(25); // rejected for its length
+        const qsizetype before = form->trend().size();
+        device.queueRead(answer);
+        ok &= waitFor([form, before] { return form->trend().size() > before; }, "no answer handled");
+    }
+    QTest::qWait(TrendView::RepaintIntervalMs + 200);
+    ok &= saveShown(form, folder, QStringLiteral("verlauf-main"));
+    ok &= saveShown(ui->TabSheet12, folder, QStringLiteral("verlauf-tab"));
+
+    // The tooltip over the newest sample.
+    const tavix::live::TrendChartGeometry chart = ui->Chart_Verlauf->chart();
+    const QPoint at(chart.lastConductivity.x() - 20, chart.plot.center().y());
+    QHelpEvent help(QEvent::ToolTip, at, ui->Chart_Verlauf->mapToGlobal(at));
+    QApplication::sendEvent(ui->Chart_Verlauf, &help);
+    QTest::qWait(300);
+    bool tipShown = false;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QTipLabel") && top->isVisible()) {
+            const QString path = folder.filePath(QStringLiteral("verlauf-tooltip.png"));
+            tipShown = top->grab().save(path);
+            qInfo("%s %s: %s", tipShown ? "wrote" : "FAILED", qPrintable(path),
+                  qPrintable(ui->Chart_Verlauf->toolTipAt(at).replace(QLatin1Char('\n'), QStringLiteral(" | "))));
+        }
+    }
+    ok &= tipShown;
+
+    ui->BtnAufzeichnen->click(); // stop
+    QFile csv(csvPath);
+    if (csv.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = csv.readAll().split('\n');
+        qInfo("%s: %lld lines; the first three:", qPrintable(csvPath), static_cast<long long>(lines.size() - 1));
+        for (int i = 0; i < 3 && i < lines.size(); ++i)
+            qInfo("  %s", lines[i].trimmed().constData());
+    }
+
+    // The same page in English.
+    const int english = ui->Sprachwahl->findText(QStringLiteral("en - "), Qt::MatchStartsWith);
+    ui->Sprachwahl->setCurrentIndex(english);
+    emit ui->Sprachwahl->activated(english);
+    QTest::qWait(200);
+    ok &= english >= 0 && saveShown(ui->TabSheet12, folder, QStringLiteral("verlauf-tab-en"));
+    ui->Sprachwahl->setCurrentIndex(0);
+    emit ui->Sprachwahl->activated(0);
+    return ok;
+}
