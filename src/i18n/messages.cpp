@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 56> kMessages{{
+constexpr std::array<MessageDefinition, 58> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -64,6 +64,8 @@ constexpr std::array<MessageDefinition, 56> kMessages{{
     {"unit1.rscsvversion", "Programmversion"},
     {"unit1.rscsvdatei", "CSV-Datei"},
     {"unit1.rsdateiersetzen", "Die Datei besteht bereits. Soll sie ersetzt werden?"},
+    {"unit1.rsersetzen", "Ersetzen"},
+    {"unit1.rsabbrechen", "Abbrechen"},
     {"unit1.rsaufzeichnungnichtgestartet", "Die Aufzeichnung konnte nicht gestartet werden."},
     {"unit1.rsaufzeichnungabgebrochen", "Die Aufzeichnung wurde beendet, weil die Datei nicht geschrieben werden konnte. Die bisher aufgezeichneten Zeilen bleiben erhalten."},
 }};

@@ -53,10 +53,14 @@ void TForm1::wireTrendControls()
 
     sampleClock = [] { return QDateTime::currentDateTime(); };
     askOverwrite = [this](const QString &path) {
-        return QMessageBox::question(this, QGuiApplication::applicationDisplayName(),
-                                     rs("unit1.rsdateiersetzen") + QLatin1Char('\n') + QDir::toNativeSeparators(path),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes;
+        // Our own button texts: the standard ones would stay English.
+        QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                        rs("unit1.rsdateiersetzen") + QLatin1Char('\n') + QDir::toNativeSeparators(path),
+                        QMessageBox::NoButton, this);
+        QPushButton *replace = box.addButton(rs("unit1.rsersetzen"), QMessageBox::AcceptRole);
+        box.setDefaultButton(box.addButton(rs("unit1.rsabbrechen"), QMessageBox::RejectRole));
+        box.exec();
+        return box.clickedButton() == replace;
     };
 }
 

@@ -270,6 +270,7 @@ private slots:
         QFETCH(QStringList, lines);
         const TrendBuffer buffer = unpluggedRun();
         const TrendChartGeometry g = trendChartGeometry(buffer, inputsFor(QSize(589, 160)));
+        QVERIFY(!g.gapLines.isEmpty());
         const int y = g.plot.center().y();
         const QPoint pos = where == u"newest"_s ? QPoint(g.plot.right() - 1, y)
             : where == u"gap"_s                 ? QPoint(g.gapLines.first() + 2, y)

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 #if defined(Q_OS_LINUX)
@@ -84,6 +85,14 @@ QList<TrendGap> gapsOf(const tavix::live::TrendBuffer &trend)
             gaps << trend.at(i).gap();
     }
     return gaps;
+}
+
+// What the screen shows of a widget, without painting it again.
+QImage onScreen(QWidget *widget)
+{
+    const QPoint origin = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()->grabWindow(widget->window()->winId(), origin.x(), origin.y(), widget->width(),
+                                        widget->height()).toImage();
 }
 
 QStringList visibleTabs(const QTabWidget *tabs)
@@ -285,6 +294,7 @@ private slots:
         if (whileRecording) {
             // Whole rows stay, nothing after them.
             QStringList rows = csvLines(path);
+            QVERIFY2(!rows.isEmpty(), "the file ends in the middle of a line");
             QCOMPARE(rows.takeFirst(), GermanHeader);
             QVERIFY(!rows.isEmpty());
             for (const QString &row : rows)
@@ -344,7 +354,9 @@ private slots:
         QVERIFY2(ui->Chart_Verlauf->toolTipAt(newest).contains(u"\nLF kompensiert: 2500 µS/cm\nTemperatur: 23,3 °C"_s),
                  qPrintable(ui->Chart_Verlauf->toolTipAt(newest)));
 
+        const QImage german = onScreen(ui->Chart_Verlauf);
         choose(ui->Sprachwahl, 1); // en
+        QTRY_VERIFY(onScreen(ui->Chart_Verlauf) != german); // drawn again, not only computed
         QCOMPARE(visibleTabs(ui->PageControl2), (QStringList{u"Conductivity"_s, u"Temperature"_s, u"Trend"_s}));
         QCOMPARE(ui->BtnAufzeichnen->text(), u"Record"_s);
         QCOMPARE(ui->CB_Verlauf->currentIndex(), 2);

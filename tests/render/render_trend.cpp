@@ -1,7 +1,7 @@
 // Renders the "Verlauf" page after two minutes of polling with the device
 // unplugged for a while in the middle and one answer rejected, while
-// "Aufzeichnen" records to <output folder>/verlauf.csv; then its tooltip and
-// the page in English.
+// "Aufzeichnen" records to <output folder>/verlauf.csv; then its tooltip, the
+// question before that file is replaced, and the page in English.
 //
 // The program runs as a user has it (service level 0, polling on) with its
 // own simulated transmitter. Two minutes pass faster than real time: the
@@ -24,10 +24,12 @@
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -152,6 +154,21 @@ bool renderTrend(const QDir &folder)
     ok &= tipShown;
 
     ui->BtnAufzeichnen->click(); // stop
+
+    // Recording to the same file again asks first; "Abbrechen" keeps it.
+    bool asked = false;
+    QTimer::singleShot(300, [&asked, folder] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        const QString path = folder.filePath(QStringLiteral("verlauf-ersetzen.png"));
+        asked = box->grab().save(path);
+        qInfo("%s %s (%dx%d)", asked ? "wrote" : "FAILED", qPrintable(path), box->width(), box->height());
+        box->reject();
+    });
+    ui->BtnAufzeichnen->click();
+    ok &= asked && !form->isRecording();
+
     QFile csv(csvPath);
     if (csv.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> lines = csv.readAll().split('\n');
