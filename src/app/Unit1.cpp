@@ -9,6 +9,7 @@
 #include "app/servicelevel.h"
 #include "device/EasyHID.h"
 #include "i18n/messages.h"
+#include "report/frreport.h"
 #include "tools/Unit4.h"
 #include "tools/Unit5.h"
 
@@ -97,6 +98,7 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
     wireDeviceControls();
     wireLiveControls();
     wireConfigFileControls();
+    wireReportControls();
 
     FormCreate();
     StartTimer.start();
@@ -211,6 +213,11 @@ void TForm1::StartTimerTimer()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // A template being edited is saved or dropped first, or the program stays.
+    if (!frReport1->closeWindows()) {
+        event->ignore();
+        return;
+    }
     confirmPendingEdit();
     FormClose();
     event->accept();

@@ -21,10 +21,13 @@
 
 class QLabel;
 class QByteArray;
+class QVariant;
 
 namespace Ui { class TForm1; }
 namespace tavix::device { class TEasyHID; }
 namespace tavix::live { struct ScaleInputs; }
+namespace tavix::report { struct ReportControls; }
+class TfrReport;
 
 class TForm1 : public QMainWindow
 {
@@ -192,6 +195,21 @@ public slots:
 private:
     void wireConfigFileControls();
     void applyStoredConfiguration(const tavix::DeviceConfig &config);
+
+    // Configuration report (src/report).
+public:
+    TfrReport *frReport1 = nullptr;
+    // The template of the selected language (fallback led_de.lrf); writes
+    // the "SP:" line to the protocol log.
+    QString reportTemplatePath();
+    // The report component's OnGetValue: the text of a report variable.
+    void frReport1GetValue(const QString &ParName, QVariant &ParValue);
+    tavix::report::ReportControls reportControls() const;
+public slots:
+    void BtnDruckenClick();
+    void BtnReportEditClick();
+private:
+    void wireReportControls();
 
     // Trend and recording (src/live): every accepted measurement goes to the
     // trend of the "Verlauf" page and, while a recording runs, to its CSV

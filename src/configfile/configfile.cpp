@@ -1,10 +1,10 @@
 #include "configfile/configfile.h"
 
 #include "app/numbertext.h"
+#include "app/safefile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tavix::configfile {
 
@@ -176,25 +176,9 @@ FileResult saveConfiguration(const QString &path, const QString &programVersion,
     }
     writeConfiguration(document, programVersion, config);
 
-    const QByteArray bytes = document.toBytes();
-    QSaveFile file(path);
-    // Unbuffered, with every short write seen here: a write cut short while
-    // flushing a buffer (a full disk) is not noticed by commit(), which would
-    // then put the truncated file in place of the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {FileProblem::CannotWrite, file.errorString()};
-    for (qsizetype written = 0; written < bytes.size();) {
-        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-        if (count <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            file.commit(); // removes the temporary file; the old file stays
-            return {FileProblem::CannotWrite, reason};
-        }
-        written += count;
-    }
-    if (!file.commit())
-        return {FileProblem::CannotWrite, file.errorString()};
+    QString reason;
+    if (!writeFileSafely(path, document.toBytes(), &reason))
+        return {FileProblem::CannotWrite, reason};
     return {};
 }
 

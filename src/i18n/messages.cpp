@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 58> kMessages{{
+constexpr std::array<MessageDefinition, 84> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -45,6 +45,33 @@ constexpr std::array<MessageDefinition, 58> kMessages{{
     // Log views: their context menu.
     {"unit5.rskopieren", "Kopieren"},
     {"unit5.rsallesmarkieren", "Alles markieren"},
+    // Configuration report.
+    {"unit1.rsvorlagenichtgeladen", "Die Report-Vorlage konnte nicht geladen werden."},
+    {"unit1.rsvorlagezugross", "Die Datei ist größer als 1 MB und damit keine Report-Vorlage."},
+    {"unit1.rsvorlagebeschaedigt", "Die Datei ist beschädigt (kein gültiges XML): %1"},
+    {"unit1.rsvorlagefremd", "Die Datei ist keine Report-Vorlage dieses Programms."},
+    {"unit1.rsvorlageversion", "Die Vorlage hat das Format %1, dieses Programm liest das Format %2."},
+    {"unit1.rsvorlagezeile", "Zeile %1, Spalte %2: "},
+    {"unit1.rsvorlageelement", "Das Element <%1> ist hier nicht erlaubt."},
+    {"unit1.rsvorlageattribut", "Unbekanntes Attribut %1 in <%2>."},
+    {"unit1.rsvorlagefehlt", "Das Attribut %1 fehlt in <%2>."},
+    {"unit1.rsvorlagewert", "Ungültiger Wert \"%1\" für %2 in <%3>."},
+    {"unit1.rsvorlageseite", "<%1> liegt nicht ganz auf der A4-Seite (210 × 297 mm)."},
+    {"unit1.rsvorlagezuviel", "Zu viele Einträge: höchstens %1 in <%2>."},
+    {"unit1.rsvorlagetext", "In <%1> ist kein Text erlaubt."},
+    {"unit1.rsvorlagedtd", "Eine Report-Vorlage darf keine DTD enthalten."},
+    {"unit1.rsvorlagezellen", "Die Zeile hat mehr Zellen als die Tabelle Spalten (%1)."},
+    {"unit1.rsvorlagenichtgespeichert", "Die Report-Vorlage konnte nicht gespeichert werden."},
+    {"unit1.rsvorlagegeaendert", "Die Report-Vorlage wurde geändert. Sollen die Änderungen gespeichert werden?"},
+    {"unit1.rspdfnichtgespeichert", "Die PDF-Datei konnte nicht gespeichert werden."},
+    {"unit1.rsdruckfehler", "Der Drucker konnte nicht angesprochen werden."},
+    {"unit1.rsnichtgefunden", "Nicht gefunden"},
+    {"unit1.rsreportvorlage", "Report-Vorlage"},
+    {"unit1.rspdfdatei", "PDF-Datei"},
+    {"unit1.rsbilder", "Bilder"},
+    {"unit1.rsbildnichtlesbar", "Das Bild konnte nicht gelesen werden."},
+    {"unit1.rsreportdesigner", "Report-Designer"},
+    {"unit1.rsneuertext", "Neuer Text"},
     // Trend chart ("Verlauf"), its tooltip, and recording to CSV files.
     {"unit1.rsverlaufleitwert", "LF kompensiert"},
     {"unit1.rsverlauftemperatur", "Temperatur"},

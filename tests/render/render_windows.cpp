@@ -142,6 +142,7 @@ bool renderFileCommands(TForm1 *form, const QDir &folder); // render_configfile.
 bool renderTrend(const QDir &folder); // render_trend.cpp
 // The windows in the shipped languages (after the German renders).
 bool renderTranslatedWindows(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &));
+bool renderReport(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_report.cpp
 
 int main(int argc, char *argv[])
 {
@@ -228,6 +229,7 @@ int main(int argc, char *argv[])
     ok &= save(warning, folder, QStringLiteral("mismatch-warning"));
     warning->close();
     ok &= renderTranslatedWindows(folder, save);
+    ok &= renderReport(folder, save);
     ok &= renderTrend(folder);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,75 @@
+#include "report/reportvariables.h"
+
+#include "app/numbertext.h"
+
+namespace tavix::report {
+
+namespace {
+
+QString sourceText(int index, const ReportControls &c)
+{
+    return index == 0 ? c.sourceConductivity : c.sourceTemperature;
+}
+
+QString signalText(int index)
+{
+    return index == 0 ? QStringLiteral("0..20mA") : QStringLiteral("4..20mA");
+}
+
+} // namespace
+
+QStringList variableNames()
+{
+    return {QStringLiteral("Gereat"),        QStringLiteral("Caption"),       QStringLiteral("Filename"),
+            QStringLiteral("Version"),       QStringLiteral("MBAW"),          QStringLiteral("ZK"),
+            QStringLiteral("ZK Abgl"),       QStringLiteral("TkNatLin"),      QStringLiteral("RefTemp"),
+            QStringLiteral("LED_gruen_min"), QStringLiteral("LED_gruen_max"), QStringLiteral("LED_rot_min"),
+            QStringLiteral("LED_rot_max"),   QStringLiteral("ANALQuelle"),    QStringLiteral("ANALSignal"),
+            QStringLiteral("ANALQuelle2"),   QStringLiteral("ANALSignal2")};
+}
+
+QString variableValue(const QString &name, const ReportControls &c)
+{
+    // The last selected button wins, as the buttons are tested in this order.
+    QString cellConstant = QStringLiteral("1");
+    if (c.zk01)
+        cellConstant = QStringLiteral("01");
+    if (c.zk001)
+        cellConstant = QStringLiteral("001");
+
+    if (name == u"Gereat")
+        return c.deviceName;
+    if (name == u"Caption" || name == u"Filename")
+        return c.currentFileName;
+    if (name == u"Version")
+        return c.version;
+    if (name == u"MBAW")
+        return QStringLiteral("0..") + QString::number(c.fullScale) + c.unitText;
+    if (name == u"ZK")
+        return cellConstant;
+    if (name == u"ZK Abgl")
+        return formatGeneral(c.cellConstantAdjust) + QLatin1Char('%');
+    if (name == u"TkNatLin")
+        return c.compNatural ? QStringLiteral("Nat") : QStringLiteral("Lin ") + c.linearCoefficient + QLatin1Char('%');
+    if (name == u"RefTemp")
+        return c.ref20 ? QStringLiteral("20°") : QStringLiteral("25°");
+    if (name == u"LED_gruen_min")
+        return c.redMin + c.unitText;
+    if (name == u"LED_gruen_max")
+        return c.redMax + c.unitText;
+    if (name == u"LED_rot_min")
+        return c.greenMin + c.unitText;
+    if (name == u"LED_rot_max")
+        return c.greenMax + c.unitText;
+    if (name == u"ANALQuelle")
+        return sourceText(c.analog1Source, c);
+    if (name == u"ANALSignal")
+        return signalText(c.analog1Signal);
+    if (name == u"ANALQuelle2")
+        return sourceText(c.analog2Source, c);
+    if (name == u"ANALSignal2")
+        return signalText(c.analog2Signal);
+    return QStringLiteral("Var n/f:\"") + name + QLatin1Char('"');
+}
+
+} // namespace tavix::report

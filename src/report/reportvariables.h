@@ -1,0 +1,48 @@
+#pragma once
+
+// The report's variables: the names a template may use and the text printed
+// for each, formed from a plain snapshot of the main window's controls. The
+// snapshot is taken afresh for every request, so the report shows what the
+// screen shows at the moment it is prepared.
+
+#include <QString>
+#include <QStringList>
+
+namespace tavix::report {
+
+struct ReportControls
+{
+    QString deviceName;          // current text of rsname
+    QString currentFileName;     // the configuration file last saved or opened
+    QString version;             // the program's file version
+    int fullScale = 0;           // of the selected measuring range
+    QString unitText;            // "mS", "µS" or "nS"
+    bool zk1 = false;            // RB_ZK_1, RB_ZK_01, RB_ZK_001 selected
+    bool zk01 = false;
+    bool zk001 = false;
+    double cellConstantAdjust = 0; // FSE_ZK
+    bool compNatural = false;    // RB_TK_NAT selected
+    QString linearCoefficient;   // SE_TK_LIN as displayed ("3,0")
+    bool ref20 = false;          // RB_RT_20 selected
+    QString redMin;              // FloatSpinEdit_r_min as displayed
+    QString redMax;              // FloatSpinEdit_r_max
+    QString greenMin;            // FloatSpinEdit_g_min
+    QString greenMax;            // FloatSpinEdit_g_max
+    int analog1Source = -1;      // selected item index, -1 none
+    int analog1Signal = -1;
+    int analog2Source = -1;
+    int analog2Signal = -1;
+    QString sourceConductivity;  // current text of rsquellelf
+    QString sourceTemperature;   // current text of rsquelletemp
+};
+
+// Every name the program answers, in the order a request is tested.
+QStringList variableNames();
+
+// The text printed for a variable. Names match exactly, case included; an
+// unknown name gives Var n/f:"name", so a misspelt name shows on paper.
+// The LED variables are crossed: LED_gruen_* carry the red row, LED_rot_*
+// the green row.
+QString variableValue(const QString &name, const ReportControls &controls);
+
+} // namespace tavix::report

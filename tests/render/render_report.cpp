@@ -1,0 +1,129 @@
+// Renders the configuration report as a user reaches it: the language chosen
+// in the selector, "Drucken", the preview and its PDF export (report-<code>.pdf,
+// turned into PNG pages by scripts/render), a search in the preview, "Report
+// Setup" at the report service level with the designer, and the message for
+// a damaged template.
+
+#include "app/Unit1.h"
+#include "app/appwindows.h"
+#include "app/servicelevel.h"
+#include "device/simulatedtransmitter.h"
+#include "report/frdesigner.h"
+#include "report/frpreview.h"
+#include "report/frreport.h"
+#include "report/pageview.h"
+#include "ui_Unit1.h"
+#include "ui_frdesigner.h"
+#include "ui_frpreview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using SaveWindow = bool (*)(QWidget *window, const QDir &folder, const QString &name); // render_windows.cpp
+
+namespace {
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    bool ok = true;
+    for (const QString &name : QDir(from).entryList(QDir::Files))
+        ok &= QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name));
+    return ok;
+}
+
+bool chooseLanguage(QComboBox *box, const QString &code)
+{
+    const int index = box->findText(code + QStringLiteral(" - "), Qt::MatchStartsWith);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    return index >= 0;
+}
+
+} // namespace
+
+bool renderReport(const QDir &folder, SaveWindow save)
+{
+    QTemporaryDir programDir;
+    bool ok = copyFolder(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), programDir.filePath(QStringLiteral("languages")))
+        && copyFolder(QStringLiteral(TAVIX_SHIPPED_REPORTS), programDir.filePath(QStringLiteral("reports")));
+    const QString settingsPath = programDir.filePath(QStringLiteral("registry.ini"));
+    QSettings(settingsPath, QSettings::IniFormat).setValue(QStringLiteral("intern"), tavix::ReportServiceCode);
+
+    tavix::device::SimulatedTransmitter device(true);
+    tavix::AppEnvironment environment;
+    environment.openSettings = [settingsPath] {
+        return std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
+    };
+    environment.port = &device;
+    environment.programDir = programDir.path();
+    tavix::AppWindows windows(environment);
+    TForm1 *form1 = windows.form1();
+    Ui::TForm1 *ui = form1->form();
+    form1->show();
+    QTest::qWait(1500);
+    TfrReport *report = form1->frReport1;
+
+    for (const QString &code : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")}) {
+        ok &= chooseLanguage(ui->Sprachwahl, code);
+        ui->BtnDrucken->click();
+        TfrPreview *preview = report->preview();
+        ok &= save(preview, folder, QStringLiteral("report-preview-") + code);
+        const QString pdf = folder.filePath(QStringLiteral("report-") + code + QStringLiteral(".pdf"));
+        QFile::remove(pdf);
+        report->askFilePath = [pdf](QWidget *, TfrReport::FileKind, const QString &, const QString &) { return pdf; };
+        preview->form()->BtnPdf->click();
+        const bool written = QFile::exists(pdf);
+        qInfo("%s %s", written ? "wrote" : "FAILED", qPrintable(pdf));
+        ok &= written;
+        preview->close();
+    }
+
+    // German again: a search and the whole page.
+    ok &= chooseLanguage(ui->Sprachwahl, QStringLiteral("de"));
+    ui->BtnDrucken->click();
+    TfrPreview *preview = report->preview();
+    preview->form()->FindEdit->setText(QStringLiteral("µS"));
+    preview->form()->BtnFindNext->click();
+    preview->form()->BtnFindNext->click();
+    ok &= save(preview, folder, QStringLiteral("report-preview-find"));
+    preview->form()->ZoomBox->setCurrentIndex(1);
+    ok &= save(preview, folder, QStringLiteral("report-preview-whole-page"));
+    preview->close();
+
+    // "Report Setup": the designer, then with the LED table selected.
+    ui->BtnReportEdit->click();
+    TfrDesigner *designer = report->designer();
+    ok &= save(designer, folder, QStringLiteral("report-designer"));
+    DesignCanvas *canvas = designer->canvas();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(QRectF(60, 152, 0, 0)).topLeft().toPoint());
+    designer->form()->TableCells->setCurrentCell(1, 1);
+    ok &= save(designer, folder, QStringLiteral("report-designer-table"));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(QRectF(60, 12, 0, 0)).topLeft().toPoint());
+    designer->form()->VariableList->setCurrentRow(3);
+    ok &= save(designer, folder, QStringLiteral("report-designer-text"));
+    designer->close();
+
+    // A damaged template: the message, as the real message box shows it.
+    QFile damaged(programDir.filePath(QStringLiteral("reports/led_de.lrf")));
+    ok &= damaged.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    damaged.write("<?xml version=\"1.0\"?>\n<tavix-report version=\"1\">\n  <text x=\"20\" y=\"20\" width=\"50\">[Gereat]</text>\n");
+    damaged.close();
+    bool boxOk = false;
+    QTimer::singleShot(300, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxOk = save(box, folder, QStringLiteral("report-template-damaged"));
+            box->accept();
+        }
+    });
+    ui->BtnDrucken->click();
+    ok &= boxOk;
+    return ok;
+}

@@ -1,0 +1,761 @@
+// The configuration report reached through the main window: "Drucken" and
+// "Report Setup" with the template of the selected language, the variables
+// answered from the controls, the preview (find, zoom, print, PDF) and the
+// designer, with the simulated transmitter and scratch program folders.
+
+#include "app/windowfixture.h"
+
+#include "app/rangetable.h"
+#include "app/servicelevel.h"
+#include "device/EasyHID.h"
+#include "device/Unit2.h"
+#include "device/wireformat.h"
+#include "i18n/languageswitch.h"
+#include "i18n/messages.h"
+#include "i18n/poreader.h"
+#include "report/frdesigner.h"
+#include "report/frpreview.h"
+#include "report/frreport.h"
+#include "report/pageview.h"
+#include "report/reporttemplate.h"
+#include "report/templatefile.h"
+#include "ui_frdesigner.h"
+#include "ui_frpreview.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTranslator>
+
+#include <deque>
+
+using namespace Qt::StringLiterals;
+namespace report = tavix::report;
+
+namespace {
+
+const QString Program = u"Tavix-2xAnalog"_s;
+
+void copyFolder(const QString &from, const QString &to, const QStringList &names = {})
+{
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QString &name : names.isEmpty() ? source.entryList(QDir::Files) : names)
+        QVERIFY2(QFile::copy(source.filePath(name), QDir(to).filePath(name)), qPrintable(name));
+}
+
+void installReports(const WindowFixture &f, const QStringList &names = {})
+{
+    copyFolder(QStringLiteral(TAVIX_SHIPPED_REPORTS), f.dir.filePath(u"reports"_s), names);
+}
+
+void installCatalogues(const WindowFixture &f)
+{
+    copyFolder(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), f.dir.filePath(u"languages"_s));
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A user's choice in a drop-down list.
+void choose(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+// Answers the report's dialogs instead of a user.
+struct Answers
+{
+    QStringList messages;
+    std::deque<QString> paths;             // answers to the file dialogs, in order
+    QString printerFile;                   // the printer prints into this PDF
+    QMessageBox::StandardButton saveChanges = QMessageBox::Cancel;
+    int saveQuestions = 0;
+
+    void install(TfrReport *report)
+    {
+        report->showMessage = [this](QWidget *, const QString &text) { messages.append(text); };
+        report->askFilePath = [this](QWidget *, TfrReport::FileKind, const QString &, const QString &) {
+            if (paths.empty())
+                return QString();
+            const QString path = paths.front();
+            paths.pop_front();
+            return path;
+        };
+        report->choosePrinter = [this](QWidget *, QPrinter *printer) {
+            if (printerFile.isEmpty())
+                return false;
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(printerFile);
+            return true;
+        };
+        report->askSaveChanges = [this](QWidget *, const QString &) {
+            ++saveQuestions;
+            return saveChanges;
+        };
+    }
+};
+
+TForm1 *startQuiet(WindowFixture &f, Answers &answers)
+{
+    TForm1 *form = f.start();
+    form->StopLivePolling();
+    answers.install(form->frReport1);
+    return form;
+}
+
+// Opens the designer with "Report Setup", at the service level that shows it.
+TfrDesigner *startDesigner(WindowFixture &f, Answers &answers)
+{
+    installReports(f);
+    f.writeSetting(u"intern"_s, tavix::ReportServiceCode);
+    TForm1 *form = startQuiet(f, answers);
+    f.ui()->BtnReportEdit->click();
+    return form->frReport1->designer();
+}
+
+QString prepared(const TForm1 *form, const QString &name)
+{
+    for (const auto &[asked, value] : form->frReport1->preparedReport().values) {
+        if (asked == name)
+            return value;
+    }
+    return u"(not asked)"_s;
+}
+
+QString answerFor(TForm1 *form, const QString &name)
+{
+    QVariant result;
+    form->frReport1GetValue(name, result);
+    return result.toString();
+}
+
+// One configuration, sent by the device or written in a file: range
+// "500µS" with one decimal, ZK 01, linear compensation, 20 °C, and the two
+// outputs set the other way round than at start.
+constexpr int Range = 8;
+
+tavix::DeviceConfig deviceConfig()
+{
+    tavix::DeviceConfig c;
+    c.rangeIndex = Range;
+    c.cellConstant = tavix::CellConstantChoice::ZK01;
+    c.cellConstantAdjust = 2.5;
+    c.compNatural = false;
+    c.compLinear = true;
+    c.linearCoefficient = 2.5;
+    c.ref20 = true;
+    c.ref25 = false;
+    c.redFrom = 300.5;
+    c.redTo = 450;
+    c.greenFrom = 20.5;
+    c.greenTo = 250;
+    c.analog1Source = 1;
+    c.analog1Signal = 1;
+    c.analog2Source = 0;
+    c.analog2Signal = 0;
+    c.derived = tavix::applyRangeRules(Range, c.cellConstant, {}).derived;
+    return c;
+}
+
+const QByteArray ConfigurationFile = "[Prog]\nType=Tavix-2xAnalog\nVersion=1.0.0.8\n\n"
+                                     "[Device]\nVersion=1\nZellenkonstante=1\nMessbereich=8\nZKabw=2,5\nTK_Nat=0\n"
+                                     "TK_Lin=1\nLinWert=2,5\nRef20=1\nRef25=0\n\n"
+                                     "[LED]\nrot_von=300,5\nrot_bis=450\ngruen_von=20,5\ngruen_bis=250\n\n"
+                                     "[ANALOG1]\nQuelle=1\nScale=1\n\n[ANALOG2]\nQuelle=0\nScale=0\n";
+
+// Notes every form text the report's windows ask to have translated.
+class RecordingTranslator final : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (context && sourceText && QByteArrayView(context).startsWith("Tfr"))
+            texts.insert({QString::fromUtf8(context), QString::fromUtf8(sourceText)});
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+    mutable QSet<std::pair<QString, QString>> texts;
+};
+
+} // namespace
+
+class TstReportWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        // Back to German for the next test.
+        tavix::i18n::SetDefaultLang(QString(), {}, Program);
+    }
+
+    // ---- Which template -------------------------------------------------
+
+    void templateSelection_data()
+    {
+        QTest::addColumn<QStringList>("catalogues");
+        QTest::addColumn<QStringList>("templates");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("used");
+        QTest::addColumn<QString>("logLine");
+        const QStringList three{u"led_de.lrf"_s, u"led_en.lrf"_s, u"led_fr.lrf"_s};
+        const QStringList deEn{u"Tavix-2xAnalog.de.po"_s, u"Tavix-2xAnalog.en.po"_s};
+        QTest::newRow("German") << deEn << three << 0 << u"led_de.lrf"_s << u"SP:de"_s;
+        QTest::newRow("English") << deEn << three << 1 << u"led_en.lrf"_s << u"SP:en"_s;
+        QTest::newRow("English without its template") << deEn << QStringList{u"led_de.lrf"_s} << 1 << u"led_de.lrf"_s
+                                                      << u"SP:en"_s;
+        QTest::newRow("upper-case catalogue name") << QStringList{u"Tavix-2xAnalog.EN.po"_s} << three << 0
+                                                   << u"led_en.lrf"_s << u"SP:en"_s;
+        QTest::newRow("region in the catalogue name") << QStringList{u"Tavix-2xAnalog.fr_CA.po"_s} << three << 0
+                                                      << u"led_fr.lrf"_s << u"SP:fr"_s;
+        QTest::newRow("no entry selected") << QStringList() << three << -1 << u"led_de.lrf"_s << u"SP:"_s;
+    }
+
+    // Both buttons take the same template and log the language code.
+    void templateSelection()
+    {
+        QFETCH(QStringList, catalogues);
+        QFETCH(QStringList, templates);
+        QFETCH(int, entry);
+        QFETCH(QString, used);
+        QFETCH(QString, logLine);
+        WindowFixture f;
+        installReports(f, QStringList{u"tavix-logo.png"_s} + templates);
+        for (const QString &name : catalogues)
+            writeFile(f.dir.filePath(u"languages/"_s + name), "msgid \"\"\nmsgstr \"\"\n");
+        f.writeSetting(u"intern"_s, tavix::ReportServiceCode);
+        Answers answers;
+        TForm1 *form = startQuiet(f, answers);
+        if (entry >= 0)
+            choose(f.ui()->Sprachwahl, entry);
+        QCOMPARE(f.ui()->Sprachwahl->currentIndex(), entry);
+        const QString expected = QDir(f.dir.filePath(u"reports"_s)).filePath(used);
+
+        f.ui()->BtnDrucken->click();
+        QCOMPARE(form->protocolLines().last(), logLine);
+        QCOMPARE(form->frReport1->fileName(), expected);
+        QVERIFY(form->frReport1->preview()->isVisible());
+
+        f.ui()->BtnReportEdit->click();
+        QCOMPARE(form->protocolLines().mid(form->protocolLines().size() - 2), (QStringList{logLine, logLine}));
+        QVERIFY(form->frReport1->designer()->isVisible());
+        QCOMPARE(form->frReport1->designer()->fileName(), expected);
+        QVERIFY(answers.messages.isEmpty());
+    }
+
+    // A template that cannot be loaded is reported; nothing opens and the
+    // main window goes on working.
+    void unloadableTemplate_data()
+    {
+        QTest::addColumn<QByteArray>("german");     // empty: no German template either
+        QTest::addColumn<QByteArray>("reasonKey");  // the message that says why
+        QTest::newRow("no template at all") << QByteArray() << QByteArray();
+        QTest::newRow("damaged") << QByteArray("<tavix-report version=\"1\">\n<text x=\"1\"")
+                                 << QByteArray("unit1.rsvorlagebeschaedigt");
+        QTest::newRow("another program's") << QByteArray("<?xml version=\"1.0\"?><Report/>")
+                                           << QByteArray("unit1.rsvorlagefremd");
+        QTest::newRow("binary") << QByteArray("LRF\0\x01\x02", 6) << QByteArray("unit1.rskeintextdatei");
+    }
+
+    void unloadableTemplate()
+    {
+        QFETCH(QByteArray, german);
+        QFETCH(QByteArray, reasonKey);
+        WindowFixture f;
+        installCatalogues(f);
+        if (!german.isEmpty())
+            writeFile(f.dir.filePath(u"reports/led_de.lrf"_s), german);
+        f.writeSetting(u"intern"_s, tavix::ReportServiceCode);
+        Answers answers;
+        TForm1 *form = startQuiet(f, answers);
+        choose(f.ui()->Sprachwahl, 1); // English, which has no template here
+        const QString path = QDir::toNativeSeparators(f.dir.filePath(u"reports/led_de.lrf"_s));
+
+        for (QAbstractButton *button : {static_cast<QAbstractButton *>(f.ui()->BtnDrucken),
+                                        static_cast<QAbstractButton *>(f.ui()->BtnReportEdit)}) {
+            answers.messages.clear();
+            button->click();
+            QCOMPARE(answers.messages.size(), 1);
+            const QString message = answers.messages.first();
+            // The message is in the language shown.
+            QVERIFY2(message.startsWith(u"The report template could not be loaded.\n"_s + path + u'\n'),
+                     qPrintable(message));
+            if (!reasonKey.isEmpty())
+                QVERIFY2(message.contains(tavix::i18n::rs(reasonKey.constData()).section(u'%', 0, 0)),
+                         qPrintable(message));
+            QCOMPARE(form->protocolLines().last(), u"SP:en"_s);
+            QVERIFY(!form->frReport1->preview() || !form->frReport1->preview()->isVisible());
+            QVERIFY(!form->frReport1->designer() || !form->frReport1->designer()->isVisible());
+        }
+
+        // Still usable: with a sound template the same click prints.
+        installReports(f, {u"led_en.lrf"_s, u"tavix-logo.png"_s});
+        f.ui()->BtnDrucken->click();
+        QVERIFY(form->frReport1->preview()->isVisible());
+        QCOMPARE(answers.messages.size(), 1);
+    }
+
+    // ---- Variables, through the controls --------------------------------
+
+    void variables_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("Caption empty after start") << u""_s << u"Caption"_s << u""_s;
+        QTest::newRow("Filename empty after start") << u""_s << u"Filename"_s << u""_s;
+        QTest::newRow("Gereat") << u""_s << u"Gereat"_s << u"Tavix-2x Analog"_s;
+        QTest::newRow("gereat in lower case") << u""_s << u"gereat"_s << u"Var n/f:\"gereat\""_s;
+        QTest::newRow("Version") << u""_s << u"Version"_s << u"1.0.0.8"_s;
+        QTest::newRow("MBAW") << u""_s << u"MBAW"_s << u"0..5000µS"_s;
+        QTest::newRow("MBAW 200mS") << u"range 0"_s << u"MBAW"_s << u"0..200mS"_s;
+        QTest::newRow("ZK 1") << u""_s << u"ZK"_s << u"1"_s;
+        QTest::newRow("ZK 001 in 50µS") << u"range 11"_s << u"ZK"_s << u"001"_s;
+        QTest::newRow("ZK Abgl") << u"adjust -1.5"_s << u"ZK Abgl"_s << u"-1,5%"_s;
+        QTest::newRow("TkNatLin natural") << u"natural"_s << u"TkNatLin"_s << u"Nat"_s;
+        QTest::newRow("TkNatLin linear 3") << u"linear"_s << u"TkNatLin"_s << u"Lin 3,0%"_s;
+        QTest::newRow("RefTemp 25") << u""_s << u"RefTemp"_s << u"25°"_s;
+        QTest::newRow("RefTemp 20") << u"ref 20"_s << u"RefTemp"_s << u"20°"_s;
+        // Red 2000..5000, green 0..3000: the LED variables are crossed.
+        QTest::newRow("LED_gruen_min") << u""_s << u"LED_gruen_min"_s << u"2000µS"_s;
+        QTest::newRow("LED_gruen_max") << u""_s << u"LED_gruen_max"_s << u"5000µS"_s;
+        QTest::newRow("LED_rot_min") << u""_s << u"LED_rot_min"_s << u"0µS"_s;
+        QTest::newRow("LED_rot_max") << u""_s << u"LED_rot_max"_s << u"3000µS"_s;
+        QTest::newRow("LED with decimals in 200mS") << u"range 0"_s << u"LED_gruen_min"_s << u"199,0mS"_s;
+        QTest::newRow("ANALQuelle") << u""_s << u"ANALQuelle"_s << u"LF"_s;
+        QTest::newRow("ANALSignal") << u""_s << u"ANALSignal"_s << u"0..20mA"_s;
+        QTest::newRow("ANALQuelle2") << u""_s << u"ANALQuelle2"_s << u"Temperatur"_s;
+        QTest::newRow("ANALQuelle2 in English") << u"english"_s << u"ANALQuelle2"_s << u"Temperature"_s;
+        QTest::newRow("ANALQuelle in English") << u"english"_s << u"ANALQuelle"_s << u"Conductivity"_s;
+        QTest::newRow("ANALSignal2 4..20mA") << u"output 2 4-20"_s << u"ANALSignal2"_s << u"4..20mA"_s;
+        QTest::newRow("Caption after Speichern unter") << u"save"_s << u"Caption"_s << u"(saved file)"_s;
+        QTest::newRow("Caption empty after Lesen") << u"save, read"_s << u"Caption"_s << u""_s;
+    }
+
+    void variables()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        WindowFixture f;
+        installCatalogues(f);
+        Answers answers;
+        TForm1 *form = startQuiet(f, answers);
+        Ui::TForm1 *ui = f.ui();
+        const QString saved = f.dir.filePath(u"anlage.qob"_s);
+        if (step.startsWith(u"range "_s))
+            choose(ui->CB_Messbereich, step.mid(6).toInt());
+        else if (step == u"adjust -1.5")
+            ui->FSE_ZK->setValue(-1.5);
+        else if (step == u"natural")
+            ui->RB_TK_NAT->click();
+        else if (step == u"linear")
+            ui->RB_TK_LIN->click();
+        else if (step == u"ref 20")
+            ui->RB_RT_20->click();
+        else if (step == u"english")
+            choose(ui->Sprachwahl, 1);
+        else if (step == u"output 2 4-20")
+            choose(ui->CB_Analog2Out, 1);
+        if (step.startsWith(u"save"_s)) {
+            form->askFilePath = [saved](TForm1::FilePathPurpose) { return saved; };
+            ui->Speichernunter1->trigger();
+            value.replace(u"(saved file)"_s, QDir::toNativeSeparators(saved));
+        }
+        if (step.endsWith(u"read"_s)) {
+            f.device.plugIn();
+            QTRY_VERIFY_WITH_TIMEOUT(form->EasyHID1->IsConnected(), 5000);
+            ui->BtnLesen->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!f.windows->form2()->isVisible(), 5000);
+        }
+        QCOMPARE(answerFor(form, name), value);
+    }
+
+    // "Drucken" confirms a value being typed, asks each variable of the
+    // template once, and the preview keeps the values of that moment.
+    void printAsksEachVariableOnce()
+    {
+        WindowFixture f;
+        installReports(f);
+        Answers answers;
+        TForm1 *form = startQuiet(f, answers);
+        Ui::TForm1 *ui = f.ui();
+        QStringList asked;
+        const auto answer = form->frReport1->OnGetValue;
+        form->frReport1->OnGetValue = [&asked, answer](const QString &name, QVariant &value) {
+            asked.append(name);
+            answer(name, value);
+        };
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+        ui->FloatSpinEdit_g_max->setFocus();
+        ui->FloatSpinEdit_g_max->selectAll();
+        QTest::keyClicks(ui->FloatSpinEdit_g_max, u"7000"_s); // above the range, no Enter
+        ui->BtnDrucken->click();
+
+        const report::LoadResult shipped = report::loadTemplate(f.dir.filePath(u"reports/led_de.lrf"_s));
+        QCOMPARE(asked, report::variablesUsed(shipped.report));
+        QCOMPARE(prepared(form, u"LED_rot_max"_s), u"5000µS"_s); // clamped as Enter would
+        QCOMPARE(ui->FloatSpinEdit_g_max->text(), u"5000"_s);
+        TfrPreview *preview = form->frReport1->preview();
+        QVERIFY(preview->isVisible());
+        QCOMPARE(preview->page(), form->frReport1->preparedReport().page);
+
+        // A change after printing does not reach the open preview.
+        ui->FloatSpinEdit_g_max->setValue(1000);
+        QCOMPARE(preview->page(), form->frReport1->preparedReport().page);
+        QVERIFY(report::findText(preview->page(), u"1000µS"_s).isEmpty());
+        QCOMPARE(asked, report::variablesUsed(shipped.report)); // nothing asked again
+    }
+
+    // The report of a configuration read from the device, or opened from a
+    // file, prints what the screen shows.
+    void printsWhatTheScreenShows_data()
+    {
+        QTest::addColumn<bool>("fromFile");
+        QTest::newRow("read from the transmitter") << false;
+        QTest::newRow("opened from a file") << true;
+    }
+
+    void printsWhatTheScreenShows()
+    {
+        QFETCH(bool, fromFile);
+        WindowFixture f;
+        installReports(f);
+        Answers answers;
+        TForm1 *form = startQuiet(f, answers);
+        Ui::TForm1 *ui = f.ui();
+        const QString file = f.dir.filePath(u"anlage7.qob"_s);
+        if (fromFile) {
+            writeFile(file, ConfigurationFile);
+            form->askFilePath = [file](TForm1::FilePathPurpose) { return file; };
+            ui->ffnen1->trigger();
+        } else {
+            f.device.setStoredBlock(tavix::wire::configBlockFrom(deviceConfig()));
+            f.device.plugIn();
+            QTRY_VERIFY_WITH_TIMEOUT(form->EasyHID1->IsConnected(), 5000);
+            ui->BtnLesen->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!f.windows->form2()->isVisible(), 5000);
+        }
+        QCOMPARE(ui->CB_Messbereich->currentIndex(), Range);
+        ui->BtnDrucken->click();
+
+        const QString shownFile = fromFile ? QDir::toNativeSeparators(file) : QString();
+        QCOMPARE(form->statusPanel(1)->text(), shownFile);
+        const QList<std::pair<QString, QString>> expected{
+            {u"Gereat"_s, u"Tavix-2x Analog"_s}, {u"Caption"_s, shownFile}, {u"Filename"_s, shownFile},
+            {u"Version"_s, u"1.0.0.8"_s}, {u"MBAW"_s, u"0..500µS"_s}, {u"ZK"_s, u"01"_s}, {u"ZK Abgl"_s, u"2,5%"_s},
+            {u"TkNatLin"_s, u"Lin 2,5%"_s}, {u"RefTemp"_s, u"20°"_s},
+            {u"LED_gruen_min"_s, u"300,5µS"_s}, {u"LED_gruen_max"_s, u"450,0µS"_s},
+            {u"LED_rot_min"_s, u"20,5µS"_s}, {u"LED_rot_max"_s, u"250,0µS"_s},
+            {u"ANALQuelle"_s, u"Temperatur"_s}, {u"ANALSignal"_s, u"4..20mA"_s},
+            {u"ANALQuelle2"_s, u"LF"_s}, {u"ANALSignal2"_s, u"0..20mA"_s}};
+        for (const auto &[name, text] : expected)
+            QCOMPARE(prepared(form, name), text);
+        // As the edits show them.
+        QCOMPARE(prepared(form, u"LED_gruen_min"_s), ui->FloatSpinEdit_r_min->text() + u"µS"_s);
+        QCOMPARE(prepared(form, u"LED_rot_max"_s), ui->FloatSpinEdit_g_max->text() + u"µS"_s);
+        QCOMPARE(prepared(form, u"ANALQuelle"_s), ui->CB_analog1_quelle->currentText());
+        QCOMPARE(prepared(form, u"ANALSignal2"_s), ui->CB_Analog2Out->currentText());
+    }
+
+    // ---- Preview --------------------------------------------------------
+
+    void previewFindsZoomsPrintsAndSaves()
+    {
+        WindowFixture f;
+        installReports(f);
+        Answers answers;
+        TForm1 *form = startQuiet(f, answers);
+        f.ui()->BtnDrucken->click();
+        TfrPreview *preview = form->frReport1->preview();
+        Ui::TfrPreview *ui = preview->form();
+        QVERIFY(preview->isVisible());
+
+        // Find: each match in turn, then round again.
+        ui->FindEdit->setText(u"µs"_s);
+        const QList<report::TextMatch> matches = report::findText(preview->page(), u"µS"_s);
+        QVERIFY(matches.size() >= 5);
+        QTest::keyClick(ui->FindEdit, Qt::Key_Return);
+        QCOMPARE(ui->FindStatus->text(), u"1/%1"_s.arg(matches.size()));
+        QCOMPARE(preview->pageView()->highlight(), report::matchBounds(preview->page(), matches[0]));
+        ui->BtnFindNext->click();
+        QCOMPARE(preview->pageView()->highlight(), report::matchBounds(preview->page(), matches[1]));
+        for (qsizetype i = 2; i <= matches.size(); ++i)
+            ui->BtnFindNext->click();
+        QCOMPARE(preview->pageView()->highlight(), report::matchBounds(preview->page(), matches[0]));
+        ui->FindEdit->setText(u"Blau"_s);
+        ui->BtnFindNext->click();
+        QCOMPARE(ui->FindStatus->text(), u"Nicht gefunden"_s);
+        QVERIFY(preview->pageView()->highlight().isEmpty());
+
+        // Zoom.
+        ui->ZoomBox->setCurrentText(u"100 %"_s);
+        const int width100 = preview->pageView()->width();
+        ui->ZoomBox->setCurrentText(u"200 %"_s);
+        QCOMPARE(preview->pageView()->zoom(), 2.0);
+        QVERIFY(qAbs(preview->pageView()->width() - 2 * width100) <= 2 * ReportPageView::Margin + 2);
+        ui->ZoomBox->setCurrentIndex(0); // page width
+        QVERIFY(preview->pageView()->width() <= ui->PageScroll->viewport()->width());
+
+        // Print, here into a PDF file; cancelled, nothing is printed.
+        ui->BtnPrint->click();
+        answers.printerFile = f.dir.filePath(u"gedruckt.pdf"_s);
+        QVERIFY(!QFile::exists(answers.printerFile));
+        ui->BtnPrint->click();
+        QVERIFY(readFile(answers.printerFile).startsWith("%PDF-"));
+
+        // PDF: the extension is added; a failed save says so and keeps nothing half.
+        answers.paths = {f.dir.filePath(u"bericht"_s), f.dir.filePath(u"fehlt/bericht.pdf"_s)};
+        ui->BtnPdf->click();
+        const QByteArray pdf = readFile(f.dir.filePath(u"bericht.pdf"_s));
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(answers.messages.isEmpty());
+        ui->BtnPdf->click();
+        QCOMPARE(answers.messages.size(), 1);
+        QVERIFY(answers.messages[0].startsWith(u"Die PDF-Datei konnte nicht gespeichert werden.\n"_s));
+        QVERIFY(!QFile::exists(f.dir.filePath(u"fehlt/bericht.pdf"_s)));
+
+        // The PDF holds the values as text, when poppler's pdftotext is there to read it.
+        const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+        if (!pdftotext.isEmpty()) {
+            QProcess process;
+            process.start(pdftotext, {u"-layout"_s, f.dir.filePath(u"bericht.pdf"_s), u"-"_s});
+            QVERIFY(process.waitForFinished(30000));
+            // Ligatures as "ﬁ" are read as the letters they join.
+            const QString text = QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+            for (const QString &expected : {u"Konfigurationsbericht"_s, u"0..5000µS"_s, u"LED rot"_s, u"Nat"_s,
+                                            u"2000µS"_s, u"3000µS"_s})
+                QVERIFY2(text.contains(expected.normalized(QString::NormalizationForm_KC)), qPrintable(expected + u"\n"_s + text));
+        }
+
+        ui->BtnClose->click();
+        QVERIFY(!preview->isVisible());
+    }
+
+    // ---- Designer -------------------------------------------------------
+
+    // Select, move, edit, insert a variable, add and delete, save: the next
+    // "Drucken" prints the saved template.
+    void designerEditsAndTheNextPrintUsesIt()
+    {
+        WindowFixture f;
+        Answers answers;
+        TfrDesigner *designer = startDesigner(f, answers);
+        TForm1 *form = f.form1();
+        QVERIFY(designer->isVisible());
+        Ui::TfrDesigner *ui = designer->form();
+        DesignCanvas *canvas = designer->canvas();
+        const int count = int(designer->reportTemplate().items.size());
+
+        // The title "[Gereat]" lies on the heading's band; a click takes the upper.
+        const auto widgetPoint = [canvas](double x, double y) {
+            return canvas->toWidget(QRectF(x, y, 0, 0)).topLeft().toPoint();
+        };
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, widgetPoint(60, 12));
+        const int title = designer->selectedItem();
+        QVERIFY(title >= 0);
+        QCOMPARE(designer->reportTemplate().items[title].text, u"[Gereat]"_s);
+        const double x = designer->reportTemplate().items[title].x;
+
+        // Dragged 10 mm to the right, then one step further with the arrow key.
+        QMouseEvent press(QEvent::MouseButtonPress, widgetPoint(60, 12), canvas->mapToGlobal(widgetPoint(60, 12)),
+                          Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(canvas, &press);
+        QMouseEvent move(QEvent::MouseMove, widgetPoint(70, 12), canvas->mapToGlobal(widgetPoint(70, 12)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(canvas, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, widgetPoint(70, 12), canvas->mapToGlobal(widgetPoint(70, 12)),
+                            Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(canvas, &release);
+        QTest::keyClick(canvas, Qt::Key_Right);
+        QCOMPARE(designer->reportTemplate().items[title].x, x + 10 + DesignCanvas::Snap);
+        QCOMPARE(ui->SpinX->value(), x + 10 + DesignCanvas::Snap);
+        QVERIFY(designer->isModified());
+
+        // Text, font size and a variable from the list.
+        ui->TextEdit->setPlainText(u"Bericht [Gereat] "_s);
+        ui->TextEdit->moveCursor(QTextCursor::End);
+        ui->SpinFontSize->setValue(16);
+        ui->VariableList->setCurrentItem(ui->VariableList->findItems(u"Version"_s, Qt::MatchExactly).value(0));
+        ui->BtnInsertVariable->click();
+        QCOMPARE(designer->reportTemplate().items[title].text, u"Bericht [Gereat] [Version]"_s);
+        QCOMPARE(designer->reportTemplate().items[title].fontSize, 16.0);
+
+        // Added and deleted again; a variable with nothing selected becomes a new text.
+        ui->BtnAddRect->click();
+        QCOMPARE(designer->reportTemplate().items.size(), count + 1);
+        QCOMPARE(designer->reportTemplate().items.last().kind, report::ItemKind::Rect);
+        ui->BtnDelete->click();
+        QCOMPARE(designer->reportTemplate().items.size(), count);
+        designer->selectItem(-1);
+        ui->VariableList->setCurrentItem(ui->VariableList->findItems(u"ZK Abgl"_s, Qt::MatchExactly).value(0));
+        ui->BtnInsertVariable->click();
+        QCOMPARE(designer->reportTemplate().items.last().text, u"[ZK Abgl]"_s);
+        QCOMPARE(designer->selectedItem(), count);
+
+        // A table cell takes the variable too.
+        int table = -1;
+        for (int i = 0; i < count && table < 0; ++i)
+            table = designer->reportTemplate().items[i].kind == report::ItemKind::Table ? i : -1;
+        designer->selectItem(table);
+        ui->TableCells->setCurrentCell(1, 1);
+        ui->VariableList->setCurrentItem(ui->VariableList->findItems(u"RefTemp"_s, Qt::MatchExactly).value(0));
+        ui->BtnInsertVariable->click();
+        const QString cell = designer->reportTemplate().items[table].rows[1].cells[1].text;
+        QVERIFY2(cell.endsWith(u"[RefTemp]"_s), qPrintable(cell));
+
+        ui->BtnSave->click();
+        QVERIFY(!designer->isModified());
+        QVERIFY(answers.messages.isEmpty());
+        const report::LoadResult saved = report::loadTemplate(f.dir.filePath(u"reports/led_de.lrf"_s));
+        QVERIFY(saved.ok());
+        QCOMPARE(saved.report.items, designer->reportTemplate().items);
+
+        f.ui()->BtnDrucken->click();
+        const report::ReportTemplate &page = form->frReport1->preparedReport().page;
+        QCOMPARE(page.items[title].text, u"Bericht Tavix-2x Analog 1.0.0.8"_s);
+        QCOMPARE(page.items[title].x, x + 10.5);
+        QCOMPARE(page.items.last().text, u"0%"_s);
+    }
+
+    void designerKeepsUnsavedChanges_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("cancel") << QMessageBox::Cancel << false << false;
+        QTest::newRow("discard") << QMessageBox::Discard << true << false;
+        QTest::newRow("save") << QMessageBox::Save << true << true;
+    }
+
+    void designerKeepsUnsavedChanges()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, written);
+        WindowFixture f;
+        Answers answers;
+        TfrDesigner *designer = startDesigner(f, answers);
+        TForm1 *form = f.form1();
+        const QString file = f.dir.filePath(u"reports/led_de.lrf"_s);
+        const QByteArray before = readFile(file);
+        designer->form()->BtnAddLine->click();
+
+        answers.saveChanges = answer;
+        designer->form()->BtnClose->click();
+        QCOMPARE(answers.saveQuestions, 1);
+        QCOMPARE(!designer->isVisible(), closed);
+        QCOMPARE(readFile(file) != before, written);
+        if (written)
+            QCOMPARE(report::loadTemplate(file).report.items.last().kind, report::ItemKind::Line);
+
+        // "Report Setup" again: an open designer with changes asks first.
+        answers.saveChanges = QMessageBox::Cancel;
+        f.ui()->BtnReportEdit->click();
+        QCOMPARE(designer->isModified(), !closed);
+        QCOMPARE(answers.saveQuestions, closed ? 1 : 2);
+        QVERIFY(designer->isVisible());
+
+        // So does closing the program.
+        designer->form()->BtnAddLine->click();
+        form->show();
+        QVERIFY(!form->close());
+        QVERIFY(form->isVisible());
+        QVERIFY(designer->isVisible());
+        answers.saveChanges = QMessageBox::Discard;
+        QVERIFY(form->close());
+        QVERIFY(!designer->isVisible());
+    }
+
+    void designerSaveFailureKeepsTheChanges()
+    {
+        WindowFixture f;
+        Answers answers;
+        TfrDesigner *designer = startDesigner(f, answers);
+        designer->form()->BtnAddText->click();
+        answers.paths = {f.dir.filePath(u"fehlt/neu.lrf"_s)};
+        designer->form()->BtnSaveAs->click();
+        QCOMPARE(answers.messages.size(), 1);
+        QVERIFY(answers.messages[0].startsWith(u"Die Report-Vorlage konnte nicht gespeichert werden.\n"_s));
+        QVERIFY(designer->isModified());
+        QCOMPARE(designer->fileName(), f.dir.filePath(u"reports/led_de.lrf"_s));
+
+        // Saved elsewhere, the logo is named from the new folder.
+        answers.paths = {f.dir.filePath(u"kopie/led_de"_s)};
+        QDir().mkpath(f.dir.filePath(u"kopie"_s));
+        designer->form()->BtnSaveAs->click();
+        QCOMPARE(designer->fileName(), f.dir.filePath(u"kopie/led_de.lrf"_s));
+        const report::LoadResult copy = report::loadTemplate(designer->fileName());
+        QVERIFY(copy.ok());
+        bool logo = false;
+        for (const report::ReportItem &item : copy.report.items)
+            logo = logo || (item.kind == report::ItemKind::Image && !item.image.isNull());
+        QVERIFY(logo);
+    }
+
+    // ---- Languages ------------------------------------------------------
+
+    // Every text of the two windows has its translation in each shipped
+    // catalogue, and a switch re-labels them at once.
+    void reportWindowsAreTranslated()
+    {
+        WindowFixture f;
+        installReports(f);
+        installCatalogues(f);
+        f.writeSetting(u"intern"_s, tavix::ReportServiceCode);
+        Answers answers;
+        TForm1 *form = startQuiet(f, answers);
+        RecordingTranslator recorder;
+        QCoreApplication::installTranslator(&recorder);
+        f.ui()->BtnDrucken->click();
+        f.ui()->BtnReportEdit->click();
+        QCoreApplication::removeTranslator(&recorder);
+        QVERIFY(recorder.texts.contains({u"TfrPreview"_s, u"Weitersuchen"_s}));
+        QVERIFY(recorder.texts.contains({u"TfrDesigner"_s, u"Variable einfügen"_s}));
+
+        for (const QString &code : {u"de"_s, u"en"_s, u"fr"_s}) {
+            const QString file = f.dir.filePath(u"languages/Tavix-2xAnalog."_s + code + u".po"_s);
+            const tavix::i18n::PoCatalogue po = tavix::i18n::readPoFile(file);
+            QVERIFY2(po.isComplete(), qPrintable(po.error));
+            QSet<std::pair<QString, QString>> translated;
+            for (const tavix::i18n::PoEntry &entry : po.entries) {
+                if (entry.hasContext && !entry.isFuzzy() && !entry.translation().isEmpty())
+                    translated.insert({entry.context, entry.id});
+            }
+            QStringList missing;
+            for (const auto &[context, text] : std::as_const(recorder.texts)) {
+                if (!translated.contains({context, text}))
+                    missing.append(u"msgctxt \"%1\"\nmsgid \"%2\"\nmsgstr \"\""_s.arg(context, text));
+            }
+            missing.sort();
+            QVERIFY2(missing.isEmpty(), qPrintable(file + u" lacks:\n"_s + missing.join(u"\n\n"_s)));
+        }
+
+        choose(f.ui()->Sprachwahl, 1);
+        QCOMPARE(form->frReport1->preview()->form()->BtnClose->text(), u"Close"_s);
+        QCOMPARE(form->frReport1->designer()->form()->BtnInsertVariable->text(), u"Insert variable"_s);
+        QCOMPARE(form->frReport1->designer()->windowTitle(), u"Report designer - led_de.lrf"_s);
+    }
+};
+
+QTEST_MAIN(TstReportWindow)
+#include "tst_reportwindow.moc"
