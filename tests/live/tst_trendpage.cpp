@@ -324,6 +324,9 @@ private slots:
 
     void verlaufShowsTheTrendInTheUsersLanguage()
     {
+        // One second between events, so the chart spreads them out; the
+        // clock outlives the windows, whose closing still stamps a gap.
+        QDateTime clock = QDateTime::currentDateTime();
         WindowFixture f;
         const QDir shipped(QStringLiteral(TAVIX_SHIPPED_LANGUAGES));
         QVERIFY(QDir().mkpath(f.dir.filePath(u"languages"_s)));
@@ -332,8 +335,6 @@ private slots:
         QVERIFY(showAndConnect(f, false));
         TForm1 *form = f.form1();
         Ui::TForm1 *ui = f.ui();
-        // One second between events, so the chart spreads them out.
-        QDateTime clock = QDateTime::currentDateTime();
         form->sampleClock = [&clock] { return clock = clock.addSecs(1); };
         QCOMPARE(visibleTabs(ui->PageControl2), (QStringList{u"Leitwert"_s, u"Temperatur"_s, u"Verlauf"_s}));
         ui->PageControl2->setCurrentWidget(ui->TabSheet12);

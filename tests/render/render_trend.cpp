@@ -87,6 +87,9 @@ bool renderTrend(const QDir &folder)
         QFile::copy(shipped.filePath(name), programDir.filePath(QStringLiteral("languages/") + name));
     const QString settingsPath = programDir.filePath(QStringLiteral("registry.ini"));
 
+    // The clock outlives the windows, whose closing still stamps a gap.
+    QDateTime clock = QDateTime::currentDateTime();
+    clock.setTime(QTime(clock.time().hour(), clock.time().minute(), 0));
     tavix::device::SimulatedTransmitter device(true);
     tavix::AppEnvironment environment;
     environment.openSettings = [settingsPath] {
@@ -97,8 +100,6 @@ bool renderTrend(const QDir &folder)
     tavix::AppWindows windows(environment);
     TForm1 *form = windows.form1();
     Ui::TForm1 *ui = form->form();
-    QDateTime clock = QDateTime::currentDateTime();
-    clock.setTime(QTime(clock.time().hour(), clock.time().minute(), 0));
     form->sampleClock = [&clock] { return clock; };
     device.setFault(Fault::NoAnswer);
     form->show();
