@@ -12,22 +12,17 @@
 // recording. The simulator's own answers to the polling requests are
 // switched off meanwhile.
 
-#include "app/Unit1.h"
-#include "app/appwindows.h"
+#include "../app/windowfixture.h"
+
 #include "device/EasyHID.h"
-#include "device/simulatedtransmitter.h"
 #include "device/wireformat.h"
 #include "live/trendview.h"
-#include "ui_Unit1.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
 #include <QMessageBox>
-#include <QScreen>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -35,19 +30,9 @@
 
 namespace wire = tavix::wire;
 using Fault = tavix::device::SimulatedTransmitter::Fault;
+using SaveWindow = bool (*)(QWidget *window, const QDir &folder, const QString &name); // render_windows.cpp
 
 namespace {
-
-bool saveShown(QWidget *widget, const QDir &folder, const QString &name)
-{
-    const QPoint origin = widget->mapTo(widget->window(), QPoint(0, 0));
-    const QPixmap shot = widget->screen()->grabWindow(widget->window()->winId(), origin.x(), origin.y(),
-                                                      widget->width(), widget->height());
-    const QString path = folder.filePath(name + QStringLiteral(".png"));
-    const bool ok = shot.save(path);
-    qInfo("%s %s (%dx%d)", ok ? "wrote" : "FAILED", qPrintable(path), widget->width(), widget->height());
-    return ok;
-}
 
 // The answer of second s: 2.600 µS settling towards 2.000 µS, 22 °C warming
 // towards 23,5 °C, with a little noise.
@@ -78,28 +63,20 @@ bool waitFor(const std::function<bool()> &condition, const char *what)
 
 } // namespace
 
-bool renderTrend(const QDir &folder)
+bool renderTrend(const QDir &folder, SaveWindow save)
 {
-    QTemporaryDir programDir;
-    QDir().mkpath(programDir.filePath(QStringLiteral("languages")));
-    const QDir shipped(QStringLiteral(TAVIX_SHIPPED_LANGUAGES));
-    for (const QString &name : shipped.entryList(QDir::Files))
-        QFile::copy(shipped.filePath(name), programDir.filePath(QStringLiteral("languages/") + name));
-    const QString settingsPath = programDir.filePath(QStringLiteral("registry.ini"));
-
     // The clock outlives the windows, whose closing still stamps a gap.
     QDateTime clock = QDateTime::currentDateTime();
     clock.setTime(QTime(clock.time().hour(), clock.time().minute(), 0));
-    tavix::device::SimulatedTransmitter device(true);
-    tavix::AppEnvironment environment;
-    environment.openSettings = [settingsPath] {
-        return std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
-    };
-    environment.port = &device;
-    environment.programDir = programDir.path();
-    tavix::AppWindows windows(environment);
-    TForm1 *form = windows.form1();
-    Ui::TForm1 *ui = form->form();
+    WindowFixture f;
+    const QDir shipped(QStringLiteral(TAVIX_SHIPPED_LANGUAGES));
+    QDir().mkpath(f.dir.filePath(QStringLiteral("languages")));
+    for (const QString &name : shipped.entryList(QDir::Files))
+        QFile::copy(shipped.filePath(name), f.dir.filePath(QStringLiteral("languages/") + name));
+    tavix::device::SimulatedTransmitter &device = f.device;
+    device.plugIn();
+    TForm1 *form = f.start();
+    Ui::TForm1 *ui = f.ui();
     form->sampleClock = [&clock] { return clock; };
     device.setFault(Fault::NoAnswer);
     form->show();
@@ -134,8 +111,8 @@ bool renderTrend(const QDir &folder)
         ok &= waitFor([form, before] { return form->trend().size() > before; }, "no answer handled");
     }
     QTest::qWait(TrendView::RepaintIntervalMs + 200);
-    ok &= saveShown(form, folder, QStringLiteral("verlauf-main"));
-    ok &= saveShown(ui->TabSheet12, folder, QStringLiteral("verlauf-tab"));
+    ok &= save(form, folder, QStringLiteral("verlauf-main"));
+    ok &= save(ui->TabSheet12, folder, QStringLiteral("verlauf-tab"));
 
     // The tooltip over the newest sample.
     const tavix::live::TrendChartGeometry chart = ui->Chart_Verlauf->chart();
@@ -146,10 +123,8 @@ bool renderTrend(const QDir &folder)
     bool tipShown = false;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top->inherits("QTipLabel") && top->isVisible()) {
-            const QString path = folder.filePath(QStringLiteral("verlauf-tooltip.png"));
-            tipShown = top->grab().save(path);
-            qInfo("%s %s: %s", tipShown ? "wrote" : "FAILED", qPrintable(path),
-                  qPrintable(ui->Chart_Verlauf->toolTipAt(at).replace(QLatin1Char('\n'), QStringLiteral(" | "))));
+            tipShown = save(top, folder, QStringLiteral("verlauf-tooltip"));
+            qInfo("  %s", qPrintable(ui->Chart_Verlauf->toolTipAt(at).replace(QLatin1Char('\n'), QStringLiteral(" | "))));
         }
     }
     ok &= tipShown;
@@ -158,13 +133,11 @@ bool renderTrend(const QDir &folder)
 
     // Recording to the same file again asks first; "Abbrechen" keeps it.
     bool asked = false;
-    QTimer::singleShot(300, [&asked, folder] {
+    QTimer::singleShot(300, [&asked, folder, save] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
-        const QString path = folder.filePath(QStringLiteral("verlauf-ersetzen.png"));
-        asked = box->grab().save(path);
-        qInfo("%s %s (%dx%d)", asked ? "wrote" : "FAILED", qPrintable(path), box->width(), box->height());
+        asked = save(box, folder, QStringLiteral("verlauf-ersetzen"));
         box->reject();
     });
     ui->BtnAufzeichnen->click();
@@ -183,7 +156,7 @@ bool renderTrend(const QDir &folder)
     ui->Sprachwahl->setCurrentIndex(english);
     emit ui->Sprachwahl->activated(english);
     QTest::qWait(200);
-    ok &= english >= 0 && saveShown(ui->TabSheet12, folder, QStringLiteral("verlauf-tab-en"));
+    ok &= english >= 0 && save(ui->TabSheet12, folder, QStringLiteral("verlauf-tab-en"));
     ui->Sprachwahl->setCurrentIndex(0);
     emit ui->Sprachwahl->activated(0);
     return ok;
