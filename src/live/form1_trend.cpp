@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 using tavix::i18n::rs;
 namespace live = tavix::live;
 

@@ -61,7 +61,9 @@ ValueAxis valueAxis(double minimum, double maximum, int maxTicks, double resolut
     const double rough = (maximum - minimum) / std::max(1, maxTicks);
     const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
     const double residual = rough / magnitude;
-    const double step = (residual <= 1 ? 1 : residual <= 2 ? 2 : residual <= 5 ? 5 : 10) * magnitude;
+    double step = (residual <= 1 ? 1 : residual <= 2 ? 2 : residual <= 5 ? 5 : 10) * magnitude;
+    if (!(step > 0) || !std::isfinite(step))
+        step = 1; // cannot happen with the device's values; never loop forever on others
     ValueAxis axis;
     axis.step = step;
     axis.low = std::floor(minimum / step + 1e-9) * step;
