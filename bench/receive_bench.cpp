@@ -24,6 +24,8 @@
 #include "tools/Unit5.h"
 #include "ui_Unit1.h"
 
+#include "memory.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSettings>
@@ -34,42 +36,9 @@
 #include <ctime>
 #include <cstring>
 
-#if defined(Q_OS_LINUX)
-#include <fstream>
-#include <string>
-#elif defined(Q_OS_WIN)
-#include <windows.h>
-#include <psapi.h>
-#endif
-
 namespace wire = tavix::wire;
 
 namespace {
-
-// Resident memory of this process in MB, or -1 where unknown.
-double residentMegabytes()
-{
-#if defined(Q_OS_LINUX)
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            double kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes / 1024.0;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return -1;
-#elif defined(Q_OS_WIN)
-    PROCESS_MEMORY_COUNTERS counters{};
-    if (K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
-        return double(counters.WorkingSetSize) / (1024.0 * 1024.0);
-    return -1;
-#else
-    return -1;
-#endif
-}
 
 class Feeder
 {

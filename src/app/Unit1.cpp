@@ -229,6 +229,7 @@ void TForm1::FormClose()
 {
     // A store that cannot be written is not reported: nothing else is lost.
     tavix::writeLanguageIndex(m_environment.openSettings, LanguageIndex);
+    StopRecording();
 }
 
 void TForm1::Beenden1Click()
@@ -255,6 +256,7 @@ void TForm1::ApplyLivePolling()
     } else {
         GetTimer.stop();
         ui->SB_Autoget->setIcon(QIcon());
+        noteTrendGap(tavix::live::TrendGap::Stopped);
     }
 }
 

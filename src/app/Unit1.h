@@ -7,7 +7,10 @@
 #include "app/appwindows.h"
 #include "app/deviceconfig.h"
 #include "device/wireformat.h"
+#include "live/csvrecording.h"
+#include "live/trendbuffer.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPalette>
 #include <QStringList>
@@ -179,7 +182,7 @@ public slots:
 
     // Configuration files.
 public:
-    enum class FilePathPurpose { Open, Save };
+    enum class FilePathPurpose { Open, Save, Recording };
     // The file commands ask for a path (empty: cancelled) and show their
     // messages through these: the real dialogs, unless a test answers instead.
     std::function<QString(FilePathPurpose)> askFilePath;
@@ -207,6 +210,34 @@ public slots:
     void BtnReportEditClick();
 private:
     void wireReportControls();
+
+    // Trend and recording (src/live): every accepted measurement goes to the
+    // trend of the "Verlauf" page and, while a recording runs, to its CSV
+    // file; a rejected answer, polling switched off and unplugging leave a
+    // gap in the trend.
+public:
+    const tavix::live::TrendBuffer &trend() const { return m_trend; }
+    bool isRecording() const { return m_recorder.isOpen(); }
+    QString recordingPath() const { return m_recorder.path(); }
+    // Starts recording to the file (".csv" added when missing); asks before
+    // replacing an existing file. False when nothing is recorded.
+    bool StartRecording(const QString &chosenPath);
+    void StopRecording();
+    // The time a measurement is taken at: now, unless a test or a render
+    // says otherwise.
+    std::function<QDateTime()> sampleClock;
+    // Asked before a recording replaces an existing file: replace it?
+    std::function<bool(const QString &path)> askOverwrite;
+public slots:
+    void BtnAufzeichnenClick();
+private:
+    void wireTrendControls();
+    void noteAcceptedSample(const tavix::wire::MeasurementAnswer &answer);
+    void noteTrendGap(tavix::live::TrendGap reason);
+    void showRecordingState();
+    QString askRecordingPath();
+    tavix::live::TrendBuffer m_trend;
+    tavix::live::CsvRecorder m_recorder;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -62,6 +62,8 @@ void TForm1::wireConfigFileControls()
     connect(ui->ffnen1, &QAction::triggered, this, &TForm1::ffnen1Click);
 
     askFilePath = [this](FilePathPurpose purpose) {
+        if (purpose == FilePathPurpose::Recording)
+            return askRecordingPath(); // src/live
         const QString filter = rs("unit1.rskonfigurationsdatei") + QStringLiteral(" (*.qob)");
         if (purpose == FilePathPurpose::Save) {
             // Saving updates an existing file in place, so overwriting it

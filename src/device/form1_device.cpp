@@ -73,6 +73,7 @@ void TForm1::EasyHID1ConnectionEvent(bool Connectstate)
     } else {
         statusPanel(2)->setText(rs("unit1.rsusb_getrennt"));
         statusPanel(3)->clear();
+        noteTrendGap(tavix::live::TrendGap::Unplugged);
     }
 }
 
@@ -332,14 +333,17 @@ void TForm1::receiveMeasurement(const quint8 *data)
     const wire::MeasurementAnswer answer = wire::parseMeasurementAnswer(data);
     if (answer.lengthByte != wire::MeasurementAnswerLength) {
         appendProtocolLine(QStringLiteral("Länge NOK: Erwartet 29, empfangen: %1").arg(answer.lengthByte));
+        noteTrendGap(tavix::live::TrendGap::Rejected);
         return;
     }
     if (answer.deviceType != wire::DeviceType) {
         appendProtocolLine(QStringLiteral("Gerätetyp NOK"));
+        noteTrendGap(tavix::live::TrendGap::Rejected);
         return;
     }
     if (answer.formatVersion != wire::FormatVersion) {
         appendProtocolLine(QStringLiteral("Version NOK"));
+        noteTrendGap(tavix::live::TrendGap::Rejected);
         return;
     }
 
@@ -350,6 +354,7 @@ void TForm1::receiveMeasurement(const quint8 *data)
         ui->Memo3->document()->setPlainText(QStringLiteral("CRC Stimmt NICHT mit Konfig überein"));
         appendProtocolLine(QStringLiteral("CRC Empfangen: ") + hex4(answer.configCrc));
         appendProtocolLine(QStringLiteral("CRC Konfig: ") + hex4(shownCrc));
+        noteTrendGap(tavix::live::TrendGap::Rejected);
         LivePolling = false;
         ApplyLivePolling();
         if (Form3) {
@@ -368,5 +373,6 @@ void TForm1::receiveMeasurement(const quint8 *data)
                               QStringLiteral("LF Komp.: ") + QString::number(sample.conductivityCompRaw)};
     ui->Memo3->document()->setPlainText(memo.join(QLatin1Char('\n')));
     appendProtocolLine(QStringLiteral("CRC Empfangen: ") + hex4(answer.checkValue));
+    noteAcceptedSample(answer);
     ShowLiveSample(sample);
 }

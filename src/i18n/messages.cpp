@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 62> kMessages{{
+constexpr std::array<MessageDefinition, 84> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -72,6 +72,29 @@ constexpr std::array<MessageDefinition, 62> kMessages{{
     {"unit1.rsbildnichtlesbar", "Das Bild konnte nicht gelesen werden."},
     {"unit1.rsreportdesigner", "Report-Designer"},
     {"unit1.rsneuertext", "Neuer Text"},
+    // Trend chart ("Verlauf"), its tooltip, and recording to CSV files.
+    {"unit1.rsverlaufleitwert", "LF kompensiert"},
+    {"unit1.rsverlauftemperatur", "Temperatur"},
+    {"unit1.rsverlaufmessbereich", "Messbereich"},
+    {"unit1.rsverlaufleer", "Noch keine Messwerte"},
+    {"unit1.rsverlaufabgelehnt", "Messwert abgelehnt"},
+    {"unit1.rsverlaufgestoppt", "Messen ausgeschaltet"},
+    {"unit1.rsverlaufgetrennt", "Gerät getrennt"},
+    {"unit1.rscsvzeit", "Zeit"},
+    {"unit1.rscsvtemperatur", "Temperatur"},
+    {"unit1.rscsvwiderstand", "Widerstand unkompensiert"},
+    {"unit1.rscsvlfunkomp", "LF unkompensiert"},
+    {"unit1.rscsvlfkomp", "LF kompensiert"},
+    {"unit1.rscsvmessbereich", "Messbereich"},
+    {"unit1.rscsvzellkonstante", "Zellkonstante"},
+    {"unit1.rscsvkonfigcrc", "Konfig-CRC"},
+    {"unit1.rscsvversion", "Programmversion"},
+    {"unit1.rscsvdatei", "CSV-Datei"},
+    {"unit1.rsdateiersetzen", "Die Datei besteht bereits. Soll sie ersetzt werden?"},
+    {"unit1.rsersetzen", "Ersetzen"},
+    {"unit1.rsabbrechen", "Abbrechen"},
+    {"unit1.rsaufzeichnungnichtgestartet", "Die Aufzeichnung konnte nicht gestartet werden."},
+    {"unit1.rsaufzeichnungabgebrochen", "Die Aufzeichnung wurde beendet, weil die Datei nicht geschrieben werden konnte. Die bisher aufgezeichneten Zeilen bleiben erhalten."},
 }};
 
 const MessageDefinition *findDefinition(QStringView key)

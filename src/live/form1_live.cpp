@@ -24,6 +24,7 @@ void TForm1::wireLiveControls()
     connect(ui->GetButton, &QPushButton::clicked, this, &TForm1::GetButtonClick);
     connect(ui->Panel_LF, &ScalePanel::paintRequested, this, &TForm1::Panel_LFPaint);
     connect(ui->Panel_Temperatur, &ScalePanel::paintRequested, this, &TForm1::Panel_TemperaturPaint);
+    wireTrendControls();
 }
 
 void TForm1::SetLastRecv()

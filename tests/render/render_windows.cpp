@@ -139,6 +139,7 @@ bool renderLiveView(TForm1 *form1, const QDir &folder)
 } // namespace
 
 bool renderFileCommands(TForm1 *form, const QDir &folder); // render_configfile.cpp
+bool renderTrend(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_trend.cpp
 // The windows in the shipped languages (after the German renders).
 bool renderTranslatedWindows(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &));
 bool renderReport(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_report.cpp
@@ -229,5 +230,6 @@ int main(int argc, char *argv[])
     warning->close();
     ok &= renderTranslatedWindows(folder, save);
     ok &= renderReport(folder, save);
+    ok &= renderTrend(folder, save);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,162 @@
+#include "live/csvrecording.h"
+
+#include "app/numbertext.h"
+#include "app/rangetable.h"
+#include "live/trendbuffer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdlib>
+
+namespace tavix::live {
+
+namespace {
+
+const QByteArray LineEnd = QByteArrayLiteral("\r\n");
+const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+QString withUnit(const QString &title, const char *unit)
+{
+    return title + QStringLiteral(" (") + QString::fromUtf8(unit) + QLatin1Char(')');
+}
+
+QString cellConstantText(wire::LiveCellConstant cellConstant)
+{
+    switch (cellConstant) {
+    case wire::LiveCellConstant::ZK1:
+        return QStringLiteral("1");
+    case wire::LiveCellConstant::ZK01:
+        return QStringLiteral("0,1");
+    case wire::LiveCellConstant::ZK001:
+        return QStringLiteral("0,01");
+    case wire::LiveCellConstant::Invalid:
+        break;
+    }
+    return QString();
+}
+
+QString joined(std::initializer_list<QString> fields)
+{
+    QStringList line;
+    for (const QString &field : fields)
+        line.append(csvField(field));
+    return line.join(CsvSeparator);
+}
+
+} // namespace
+
+QString csvField(const QString &text)
+{
+    const bool quoted = text.contains(CsvSeparator) || text.contains(QLatin1Char('"'))
+        || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    if (!quoted)
+        return text;
+    QString escaped = text;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QString isoDateTime(const QDateTime &time)
+{
+    // Qt writes "Z" for UTC and nothing for local time; the offset is always written.
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (offset < 0 ? u'-' : u'+')
+        + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString csvHeader(const CsvTitles &t)
+{
+    return joined({t.time, withUnit(t.temperature, "°C"), withUnit(t.resistance, "Ohm·cm"),
+                   withUnit(t.conductivity, "µS/cm"), withUnit(t.conductivityComp, "µS/cm"), t.range,
+                   withUnit(t.cellConstant, "1/cm"), t.checksum, t.version});
+}
+
+QString csvRow(const QDateTime &time, const wire::LiveSample &sample, quint16 configChecksum,
+               const QString &programVersion)
+{
+    // One rounding each, from the integers the device sent: the shortest
+    // form then shows the exact value.
+    const int divisor = cellDivisor(sample.cellConstant);
+    return joined({isoDateTime(time), formatGeneral(sample.temperatureRaw / 10.0),
+                   formatGeneral(double(quint64(sample.resistanceRaw) * quint64(divisor)) / 10.0),
+                   formatGeneral(sample.conductivityRaw / (1000.0 * divisor)),
+                   formatGeneral(sample.conductivityCompRaw / (1000.0 * divisor)), rangeEntryText(sample.rangeIndex),
+                   cellConstantText(sample.cellConstant),
+                   // "0x" keeps spreadsheets from reading 1E05 as a number.
+                   QStringLiteral("0x") + QStringLiteral("%1").arg(configChecksum, 4, 16, QLatin1Char('0')).toUpper(),
+                   programVersion});
+}
+
+QString withCsvExtension(const QString &path)
+{
+    if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        return path;
+    return path + QStringLiteral(".csv");
+}
+
+CsvRecorder::~CsvRecorder()
+{
+    close();
+}
+
+bool CsvRecorder::open(const QString &path, const QString &header)
+{
+    close();
+    // Unbuffered: every line goes to the system as it is written.
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        m_error = file->errorString();
+        return false;
+    }
+    const bool ok = open(std::unique_ptr<QIODevice>(std::move(file)), header);
+    m_path = path;
+    return ok;
+}
+
+bool CsvRecorder::open(std::unique_ptr<QIODevice> device, const QString &header)
+{
+    close();
+    m_device = std::move(device);
+    m_path.clear();
+    m_error.clear();
+    m_rows = 0;
+    m_written = 0;
+    return writeLine(ByteOrderMark + header.toUtf8() + LineEnd);
+}
+
+bool CsvRecorder::writeRow(const QString &row)
+{
+    if (!m_device)
+        return false;
+    if (!writeLine(row.toUtf8() + LineEnd))
+        return false;
+    ++m_rows;
+    return true;
+}
+
+bool CsvRecorder::writeLine(const QByteArray &bytes)
+{
+    if (m_device->write(bytes) == bytes.size()) {
+        m_written += bytes.size();
+        return true;
+    }
+    m_error = m_device->errorString();
+    // A line written in part is cut off again: the file ends with the last
+    // whole line.
+    if (auto *file = qobject_cast<QFileDevice *>(m_device.get()))
+        file->resize(m_written);
+    close();
+    return false;
+}
+
+void CsvRecorder::close()
+{
+    if (m_device)
+        m_device->close();
+    m_device.reset();
+}
+
+} // namespace tavix::live
