@@ -158,6 +158,11 @@ FileResult readIniFile(const QString &path, IniDocument *document)
     const QByteArray bytes = file.read(MaxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         return {FileProblem::CannotRead, file.errorString()};
+    return readIniBytes(bytes, document);
+}
+
+FileResult readIniBytes(const QByteArray &bytes, IniDocument *document)
+{
     if (bytes.size() > MaxFileSize)
         return {FileProblem::TooLarge, QString()};
     if (!looksLikeText(bytes))
