@@ -8,24 +8,18 @@
 // screen's unit and back to the same device value, for every range unit and
 // cell constant.
 
+#include "fuzzcheck.h"
 #include "app/rangetable.h"
 #include "device/crc16.h"
 #include "device/wireformat.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace wire = tavix::wire;
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // Block offsets that the wire format reserves (report bytes 14 and 31-38).
 bool reserved(std::size_t blockOffset)

@@ -10,6 +10,7 @@
 // - what a file put on the screen, saved and opened again from the start
 //   settings, is on the screen again and saves to the same bytes.
 
+#include "fuzzcheck.h"
 #include "fuzzwindows.h"
 
 #include "app/fileversion.h"
@@ -20,17 +21,10 @@
 #include <QFile>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace configfile = tavix::configfile;
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 QByteArray written(configfile::IniDocument document, const QString &version)
 {

@@ -6,24 +6,14 @@
 // read only in part still says where it stopped, and that every resource
 // string reads as some text once the catalogue is loaded.
 
+#include "fuzzcheck.h"
 #include "i18n/messages.h"
 #include "i18n/poreader.h"
 #include "i18n/translationtables.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace i18n = tavix::i18n;
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

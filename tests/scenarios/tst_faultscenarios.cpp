@@ -9,6 +9,7 @@
 #include "device/Unit2.h"
 #include "device/Unit3.h"
 #include "device/watchdog.h"
+#include "device/reporttesting.h"
 #include "device/wireformat.h"
 #include "ui_Unit2.h"
 
@@ -31,6 +32,8 @@ namespace {
 constexpr int Patience = 10000; // ms; a guard against hanging, nothing here measures speed
 
 const QString TimeoutText = u"Die Zeit ist abgelaufen. Verbindungsproblem."_s;
+const QString Connected = u"USB Verbunden"_s;
+const QString Disconnected = u"USB Getrennt"_s;
 
 enum class Scenario { UnplugDuringWrite, UnplugDuringRead, UnplugDuringPolling, GarbageFlood, LateAnswer, SecondRead };
 // The settings on screen afterwards: as they were shown, or the device's.
@@ -38,24 +41,6 @@ enum class Settings { Shown, Device };
 // The progress dialog afterwards: never opened, closed by a good answer,
 // open with the timeout text, or open with an error in its Log.
 enum class Dialog { NotOpened, Finished, TimedOut, Failed };
-
-} // namespace
-
-namespace tavix::wire {
-// Readable failure output for QCOMPARE of blocks.
-char *toString(const ConfigBlock &block)
-{
-    const BlockBytes bytes = block.toBytes();
-    return qstrdup(QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())).toHex(' ').constData());
-}
-} // namespace tavix::wire
-
-namespace {
-
-QByteArray bytesOf(const wire::Report &report)
-{
-    return QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size()));
-}
 
 // A configuration the screen shows exactly as it is, different from the start.
 wire::ConfigBlock deviceBlock()
@@ -72,14 +57,10 @@ wire::ConfigBlock shownBlock(const WindowFixture &f)
     return wire::configBlockFrom(f.form1()->deviceConfig());
 }
 
-[[nodiscard]] bool connected(WindowFixture &f)
+// Waits until the status bar shows the connection state.
+[[nodiscard]] bool usbShows(WindowFixture &f, const QString &state)
 {
-    return QTest::qWaitFor([&f] { return f.form1()->statusPanel(2)->text() == u"USB Verbunden"_s; }, Patience);
-}
-
-[[nodiscard]] bool disconnected(WindowFixture &f)
-{
-    return QTest::qWaitFor([&f] { return f.form1()->statusPanel(2)->text() == u"USB Getrennt"_s; }, Patience);
+    return QTest::qWaitFor([&f, &state] { return f.form1()->statusPanel(2)->text() == state; }, Patience);
 }
 
 // Runs the event loop as the program does (QTest's waits sleep between
@@ -187,7 +168,7 @@ private slots:
         if (!pollingFirst)
             form->StopLivePolling();
         f.device.plugIn();
-        QVERIFY(connected(f));
+        QVERIFY(usbShows(f, Connected));
         if (!pollingFirst)
             ui->FloatSpinEdit_r_min->setValue(1500);
         const wire::ConfigBlock shown = shownBlock(f);
@@ -200,20 +181,20 @@ private slots:
             f.device.setAnswerDelay(std::chrono::milliseconds(1000));
             (scenario == Scenario::UnplugDuringWrite ? ui->BtnSchreiben : ui->BtnLesen)->click();
             f.device.unplug();
-            QVERIFY(disconnected(f));
+            QVERIFY(usbShows(f, Disconnected));
             QVERIFY(progress->isVisible());
             QTRY_COMPARE_WITH_TIMEOUT(d->Label1->text(), TimeoutText, Patience);
             f.device.plugIn();
-            QVERIFY(connected(f));
+            QVERIFY(usbShows(f, Connected));
             break;
         case Scenario::UnplugDuringPolling:
             QVERIFY(form->LivePolling);
             QTRY_VERIFY_WITH_TIMEOUT(ui->TempLabel->text() != u"n/a"_s, Patience);
             f.device.unplug();
-            QVERIFY(disconnected(f));
+            QVERIFY(usbShows(f, Disconnected));
             ui->LastRecv->setText(u"vor dem Einstecken"_s);
             f.device.plugIn();
-            QVERIFY(connected(f));
+            QVERIFY(usbShows(f, Connected));
             QTRY_VERIFY_WITH_TIMEOUT(ui->LastRecv->text().startsWith(u"Last Recv. OK: "_s), Patience);
             QVERIFY(!f.windows->form3()->isVisible());
             break;
@@ -266,7 +247,7 @@ private slots:
         }
         QCOMPARE(form->LivePolling, polling);
         QCOMPARE(form->GetTimer.isActive(), polling);
-        QCOMPARE(form->statusPanel(2)->text(), u"USB Verbunden"_s);
+        QCOMPARE(form->statusPanel(2)->text(), Connected);
         QCOMPARE(form->statusPanel(3)->text(), u"Tavix-2xAnalog (simulated)"_s);
 
         // The link works again: a read brings the device's configuration.
@@ -305,10 +286,10 @@ private slots:
         if (waiting == u"plug"_s) {
             // The reader has passed its start and searches for the device.
             form->statusPanel(2)->clear();
-            QVERIFY(disconnected(f));
+            QVERIFY(usbShows(f, Disconnected));
         } else {
             f.device.plugIn();
-            QVERIFY(connected(f));
+            QVERIFY(usbShows(f, Connected));
         }
 
         // From here on no event is processed: whatever the reader hands over waits.
