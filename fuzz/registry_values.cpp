@@ -12,6 +12,7 @@
 // Besides crashes and undefined behaviour it checks that writing "lang" at
 // close keeps "intern" as it was, and that a typed store takes only integers.
 
+#include "fuzzcheck.h"
 #include "app/registry.h"
 #include "app/servicelevel.h"
 
@@ -19,16 +20,9 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 template <typename T>
 T take(const std::uint8_t *data, std::size_t size)
@@ -73,6 +67,16 @@ QTemporaryDir &folder()
 }
 
 } // namespace
+
+// QSettings decodes a value written as "@Variant(...)" with QDataStream, which
+// asks for as much memory as the text claims (54 GB in a file this target
+// found, now in its corpus). A release build's allocator says no and Qt goes
+// on without the value; AddressSanitizer's would end the run instead. Here
+// it says no as well, and the decoding after it is checked as usual.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
