@@ -69,13 +69,15 @@ QTemporaryDir &folder()
 } // namespace
 
 // QSettings decodes a value written as "@Variant(...)" with QDataStream, which
-// asks for as much memory as the text claims (54 GB in a file this target
-// found, now in its corpus). A release build's allocator says no and Qt goes
-// on without the value; AddressSanitizer's would end the run instead. Here
-// it says no as well, and the decoding after it is checked as usual.
+// asks for as much memory as the text claims (the corpus holds two such files
+// this target found: 54 GB, and a few GB). A release build's allocator refuses
+// the first and hands out the second untouched, and Qt goes on without the
+// value; AddressSanitizer's would end the run on the first and spend seconds
+// poisoning the second. Here it refuses both, and what the program makes of
+// the value is checked as usual.
 extern "C" const char *__asan_default_options()
 {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:max_allocation_size_mb=256";
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
