@@ -30,12 +30,33 @@ tavix_install_missing() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Build type and further configure options of the first configure; the
+# sanitizer builds of scripts/test and scripts/fuzz set their own.
+TAVIX_BUILD_TYPE=${TAVIX_BUILD_TYPE:-RelWithDebInfo}
+TAVIX_CONFIGURE_ARGS=()
+
 tavix_build() {
     tavix_install_missing
     if [ -f "$TAVIX_BUILD/CMakeCache.txt" ]; then
         cmake -S "$TAVIX_ROOT" -B "$TAVIX_BUILD" >/dev/null
     else
-        cmake -S "$TAVIX_ROOT" -B "$TAVIX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        cmake -S "$TAVIX_ROOT" -B "$TAVIX_BUILD" -DCMAKE_BUILD_TYPE="$TAVIX_BUILD_TYPE" \
+            ${TAVIX_CONFIGURE_ARGS[@]+"${TAVIX_CONFIGURE_ARGS[@]}"}
     fi
     cmake --build "$TAVIX_BUILD" -j "$(nproc)" "$@"
+}
+
+# Options of the sanitizer runtimes, shared by scripts/test and scripts/fuzz:
+# every report ends the run with a stack, and the suppression files name only
+# code of Qt and the libraries below it (see the files for why each is there).
+tavix_sanitizer_environment() {
+    local supp="$TAVIX_ROOT/scripts/sanitizers"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+    export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    # UndefinedBehaviorSanitizer checks only code we compile, so it needs no list.
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+    # QProcess starts programs with vfork semantics: the child shares the
+    # parent's memory, so ThreadSanitizer takes the parent for a forked child
+    # and would end it at its next thread (the reader's, in a later test).
+    export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 }

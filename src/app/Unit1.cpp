@@ -180,7 +180,7 @@ void TForm1::FormCreate()
         ServiceLevel = *stored.intern;
 
     FillLanguageList();
-    ui->Sprachwahl->setCurrentIndex(LanguageIndex < ui->Sprachwahl->count() ? LanguageIndex : -1);
+    ui->Sprachwahl->setCurrentIndex(tavix::languageEntry(LanguageIndex, ui->Sprachwahl->count()));
     SprachwahlChange();
 
     EasyHID1->StartReadThread();
@@ -194,15 +194,17 @@ void TForm1::FormCreate()
 
 void TForm1::applyServiceLevel()
 {
-    if (ServiceLevel == tavix::FullServiceCode) {
+    const tavix::ServiceFeatures features = tavix::serviceFeatures(ServiceLevel);
+    if (features.usbPage)
         ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->TabSheet8), true);
+    if (features.rawValueMemo)
         ui->Memo3->setVisible(true);
+    if (!features.pollingAtStart)
         LivePolling = false;
+    if (features.reportSetup)
         ui->BtnReportEdit->setVisible(true);
+    if (features.logButton)
         ui->BtnLog->setVisible(true);
-    }
-    if (ServiceLevel == tavix::ReportServiceCode)
-        ui->BtnReportEdit->setVisible(true);
 }
 
 void TForm1::StartTimerTimer()

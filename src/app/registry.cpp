@@ -78,6 +78,11 @@ StoredValues readStoredValues(const SettingsOpener &open)
     return values;
 }
 
+int languageEntry(int languageIndex, int entryCount)
+{
+    return languageIndex >= 0 && languageIndex < entryCount ? languageIndex : -1;
+}
+
 bool writeLanguageIndex(const SettingsOpener &open, int languageIndex)
 {
     const std::unique_ptr<QSettings> settings = open();

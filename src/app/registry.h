@@ -37,6 +37,10 @@ struct StoredValues
 
 StoredValues readStoredValues(const SettingsOpener &open);
 
+// The entry of the language selector that a stored "lang" selects: the
+// entry at that position, or none (-1) when the list has no such entry.
+int languageEntry(int languageIndex, int entryCount);
+
 // Writes "lang"; returns false when the store could not be written.
 bool writeLanguageIndex(const SettingsOpener &open, int languageIndex);
 

@@ -66,6 +66,8 @@ QString readText(const IniDocument &document, const QString &section, const char
     return document.value(section, QString::fromLatin1(key)).value_or(fallback);
 }
 
+constexpr qint64 ReadPiece = 64 * 1024;
+
 bool looksLikeText(const QByteArray &bytes)
 {
     // Tab, LF, VT, FF and CR are the control bytes a text file may hold.
@@ -153,11 +155,23 @@ FileResult readIniFile(const QString &path, IniDocument *document)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {FileProblem::CannotRead, file.errorString()};
-    // One byte more than allowed tells a file that is too large, whatever
-    // size it claims.
-    const QByteArray bytes = file.read(MaxFileSize + 1);
+    // In pieces up to one byte more than allowed, which tells a file that is
+    // too large whatever size it claims; a small file costs no more than
+    // its size.
+    QByteArray bytes;
+    while (bytes.size() <= MaxFileSize) {
+        const QByteArray piece = file.read(qMin<qint64>(ReadPiece, MaxFileSize + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     if (file.error() != QFileDevice::NoError)
         return {FileProblem::CannotRead, file.errorString()};
+    return readIniBytes(bytes, document);
+}
+
+FileResult readIniBytes(const QByteArray &bytes, IniDocument *document)
+{
     if (bytes.size() > MaxFileSize)
         return {FileProblem::TooLarge, QString()};
     if (!looksLikeText(bytes))

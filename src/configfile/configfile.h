@@ -56,6 +56,8 @@ struct FileResult
 };
 
 FileResult readIniFile(const QString &path, IniDocument *document);
+// The checks and the parsing of readIniFile on bytes already read.
+FileResult readIniBytes(const QByteArray &bytes, IniDocument *document);
 
 // Saves the settings at `path` (taken as it is): a file already there is
 // updated in place, keeping its other content; it must be readable text. The

@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace tavix;
 
 class TestRegistry : public QObject
@@ -48,6 +50,27 @@ private slots:
         QCOMPARE(read.has_value(), present);
         if (present)
             QCOMPARE(*read, result);
+    }
+
+    void languageEntryOfAStoredIndex_data()
+    {
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("first") << 0 << 3 << 0;
+        QTest::newRow("last") << 2 << 3 << 2;
+        QTest::newRow("one beyond the list") << 3 << 3 << -1;
+        QTest::newRow("empty list") << 0 << 0 << -1;
+        QTest::newRow("negative") << -1 << 3 << -1;
+        QTest::newRow("most negative") << std::numeric_limits<int>::min() << 3 << -1;
+    }
+
+    void languageEntryOfAStoredIndex()
+    {
+        QFETCH(int, lang);
+        QFETCH(int, entries);
+        QFETCH(int, entry);
+        QCOMPARE(languageEntry(lang, entries), entry);
     }
 
     void missingStoreGivesNothing()

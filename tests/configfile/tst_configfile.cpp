@@ -9,6 +9,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace tavix;
 using namespace tavix::configfile;
 
@@ -62,6 +73,29 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
 }
+
+#ifdef Q_OS_LINUX
+// What a save in a child process ended with.
+enum class SaveEnd { Refused, Saved, OldFileChanged, LeftTemporaryFile, CannotPrepare, Killed, Other };
+
+// Runs a save in a child process (this suite starts no threads, so forking
+// is safe) and tells how it ended: by its exit code, or killed by a signal.
+SaveEnd inChild(const std::function<SaveEnd()> &save, int *signal = nullptr)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(static_cast<int>(save()));
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return SaveEnd::Other;
+    if (WIFSIGNALED(status)) {
+        if (signal)
+            *signal = WTERMSIG(status);
+        return SaveEnd::Killed;
+    }
+    return WIFEXITED(status) ? static_cast<SaveEnd>(WEXITSTATUS(status)) : SaveEnd::Other;
+}
+#endif
 
 } // namespace
 
@@ -280,6 +314,76 @@ private slots:
         QCOMPARE(saveConfiguration(path, QStringLiteral("1.0.0.8"), DeviceConfig()).problem, problem);
         QCOMPARE(fileBytes(path), bytes);
     }
+
+#ifdef Q_OS_LINUX
+    // A disk that fills up while the file is written: a small file system of
+    // its own, in a mount namespace of the child alone, filled to the last
+    // page. Needs the right to mount (root in most containers); skipped without.
+    void saveOnAFullDiskKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(folder));
+        const SaveEnd end = inChild([&folder] {
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0)
+                return SaveEnd::CannotPrepare;
+            const QString path = folder + QStringLiteral("/old.qob");
+            const QByteArray old = "; von Hand\n[Prog]\nType=Tavix-2xAnalog\n";
+            QFile oldFile(path);
+            if (!oldFile.open(QIODevice::WriteOnly) || oldFile.write(old) != old.size())
+                return SaveEnd::CannotPrepare;
+            oldFile.close();
+            QFile filler(folder + QStringLiteral("/filler"));
+            if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                return SaveEnd::CannotPrepare;
+            const QByteArray page(4096, 'x');
+            while (filler.write(page) > 0) {
+            }
+            const FileResult result = saveConfiguration(path, QStringLiteral("1.0.0.8"), DeviceConfig());
+            if (result.ok())
+                return SaveEnd::Saved;
+            if (result.problem != FileProblem::CannotWrite || result.reason.isEmpty())
+                return SaveEnd::Other;
+            if (fileBytes(path) != old)
+                return SaveEnd::OldFileChanged;
+            if (QDir(folder).entryList(QDir::Files).size() != 2)
+                return SaveEnd::LeftTemporaryFile;
+            return SaveEnd::Refused;
+        });
+        if (end == SaveEnd::CannotPrepare)
+            QSKIP("no right to mount a small file system here");
+        QCOMPARE(end, SaveEnd::Refused);
+    }
+
+    // The program dies in the middle of writing: the old file is untouched,
+    // and the next save works.
+    void crashInTheMiddleOfASaveKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.qob"));
+        const QByteArray old = "; von Hand\n[Prog]\nType=Tavix-2xAnalog\nKunde=Muster\n";
+        writeFile(path, old);
+        int signal = 0;
+        const SaveEnd end = inChild([&path] {
+            // The write beyond 64 bytes raises SIGXFSZ, whose default ends the process.
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit small{64, 64};
+            if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+                return SaveEnd::CannotPrepare;
+            saveConfiguration(path, QStringLiteral("1.0.0.8"), DeviceConfig());
+            return SaveEnd::Saved;
+        }, &signal);
+        QCOMPARE(end, SaveEnd::Killed);
+        QCOMPARE(signal, SIGXFSZ);
+        QCOMPARE(fileBytes(path), old);
+
+        QVERIFY(saveConfiguration(path, QStringLiteral("1.0.0.8"), DeviceConfig()).ok());
+        const QByteArray saved = fileBytes(path);
+        QVERIFY(saved.startsWith("; von Hand\n[Prog]\nType=Tavix-2xAnalog\nKunde=Muster\n"));
+        QVERIFY(saved.contains("[LED]"));
+    }
+#endif
 
     void saveIntoAMissingFolderFails()
     {

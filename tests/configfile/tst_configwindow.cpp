@@ -16,6 +16,10 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
 #endif
 
 using namespace Qt::Literals::StringLiterals;
@@ -70,6 +74,68 @@ struct FileMenu
     {
         answer = path;
         ui->ffnen1->trigger();
+    }
+};
+
+// What makes a save fail, beyond a path that cannot be.
+enum class Obstacle { None, FileSizeLimit, ReadOnlyFolder };
+
+// Puts an obstacle in place for the life of the object.
+// FileSizeLimit: files may not grow beyond 64 bytes (a full disk, for this
+// process alone). ReadOnlyFolder: the folder `locked` loses its write right;
+// root ignores rights, so this thread then checks file access as the user
+// "nobody" (the file-system user id, which drops root's override of rights).
+struct ObstacleInPlace
+{
+    Obstacle obstacle;
+    bool ok = true;
+#ifdef Q_OS_UNIX
+    rlimit savedLimit{};
+    QString lockedFolder;
+#endif
+
+    ObstacleInPlace(Obstacle o, const QString &folder, const QString &locked) : obstacle(o)
+    {
+#ifdef Q_OS_UNIX
+        if (obstacle == Obstacle::FileSizeLimit) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small{};
+            ok = getrlimit(RLIMIT_FSIZE, &savedLimit) == 0;
+            small = savedLimit;
+            small.rlim_cur = 64;
+            ok = ok && setrlimit(RLIMIT_FSIZE, &small) == 0;
+        }
+#endif
+#ifdef Q_OS_LINUX
+        if (obstacle == Obstacle::ReadOnlyFolder) {
+            lockedFolder = locked;
+            // "nobody" must reach the folder and read the old file to update it.
+            ok = chmod(QFile::encodeName(folder).constData(), 0755) == 0
+                && chmod(QFile::encodeName(locked).constData(), 0555) == 0;
+            if (geteuid() == 0) {
+                setfsuid(65534);
+                ok = ok && setfsuid(uid_t(-1)) == 65534;
+            }
+        }
+#else
+        Q_UNUSED(folder);
+        Q_UNUSED(locked);
+#endif
+    }
+
+    ~ObstacleInPlace()
+    {
+#ifdef Q_OS_UNIX
+        if (obstacle == Obstacle::FileSizeLimit)
+            setrlimit(RLIMIT_FSIZE, &savedLimit);
+#endif
+#ifdef Q_OS_LINUX
+        if (obstacle == Obstacle::ReadOnlyFolder) {
+            if (geteuid() == 0)
+                setfsuid(0);
+            chmod(QFile::encodeName(lockedFolder).constData(), 0755);
+        }
+#endif
     }
 };
 
@@ -136,6 +202,8 @@ void setEveryFieldAwayFromTheStart(TForm1 *form, Ui::TForm1 *ui)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Obstacle)
 
 class TestConfigWindow : public QObject
 {
@@ -372,24 +440,32 @@ private slots:
     void failedSaveKeepsTheOldFileAndTheCurrentName_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::addColumn<bool>("limitFileSize");
-        QTest::newRow("missing folder") << u"missing/anlage"_s << false;
+        QTest::addColumn<Obstacle>("obstacle");
+        QTest::newRow("missing folder") << u"missing/anlage"_s << Obstacle::None;
+        QTest::newRow("a file where the folder should be") << u"old.qob/anlage"_s << Obstacle::None;
 #ifdef Q_OS_UNIX
         // Real write errors even for root: files may not grow beyond a few bytes.
-        QTest::newRow("write error over an old file") << u"old.qob"_s << true;
+        QTest::newRow("write error over an old file") << u"old.qob"_s << Obstacle::FileSizeLimit;
+#endif
+#ifdef Q_OS_LINUX
+        // The old file lies in a folder the user may read but not write.
+        QTest::newRow("read-only folder") << u"locked/old.qob"_s << Obstacle::ReadOnlyFolder;
 #endif
     }
 
     void failedSaveKeepsTheOldFileAndTheCurrentName()
     {
         QFETCH(QString, target);
-        QFETCH(bool, limitFileSize);
+        QFETCH(Obstacle, obstacle);
 
         QTemporaryDir dir;
         const QString current = dir.filePath(u"current.qob"_s);
         const QString old = dir.filePath(u"old.qob"_s);
         const QByteArray oldBytes = "; von Hand\n" + StartFile;
         QVERIFY(writeFile(old, oldBytes));
+        const QString locked = dir.filePath(u"locked"_s);
+        QVERIFY(QDir().mkpath(locked));
+        QVERIFY(writeFile(dir.filePath(u"locked/old.qob"_s), oldBytes));
 
         FileMenu menu;
         menu.saveUnder(current);
@@ -397,21 +473,11 @@ private slots:
         const QStringList filesBefore = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
         const QString path = tavix::configfile::withFileExtension(dir.filePath(target));
-#ifdef Q_OS_UNIX
-        rlimit saved{};
-        if (limitFileSize) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-            rlimit small = saved;
-            small.rlim_cur = 64;
-            QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        {
+            const ObstacleInPlace inPlace(obstacle, dir.path(), locked);
+            QVERIFY2(inPlace.ok, "the obstacle could not be put in place");
+            menu.saveUnder(dir.filePath(target));
         }
-        menu.saveUnder(dir.filePath(target));
-        if (limitFileSize)
-            QVERIFY(setrlimit(RLIMIT_FSIZE, &saved) == 0);
-#else
-        menu.saveUnder(dir.filePath(target));
-#endif
 
         QCOMPARE(menu.messages.size(), 1);
         const QString headline =
@@ -421,8 +487,10 @@ private slots:
         QCOMPARE(menu.form->CurrentFileName, current);
         QCOMPARE(menu.form->statusPanel(1)->text(), QDir::toNativeSeparators(current));
         QCOMPARE(fileBytes(old), oldBytes);
+        QCOMPARE(fileBytes(dir.filePath(u"locked/old.qob"_s)), oldBytes);
         // No temporary file left behind.
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), filesBefore);
+        QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"old.qob"_s});
     }
 
     void bothButtonsOffAreSavedAndCanBeChosenAgain()

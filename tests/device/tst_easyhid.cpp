@@ -7,6 +7,7 @@
 #include "device/hidapiport.h"
 #include "device/portselection.h"
 #include "device/simulatedtransmitter.h"
+#include "device/watchdog.h"
 
 #include <QTest>
 
@@ -113,35 +114,6 @@ void configure(TEasyHID &hid)
     hid.USBSettings().setVID(SimulatedTransmitter::VendorId);
     hid.USBSettings().setPID(SimulatedTransmitter::ProductId);
 }
-
-// Fails the run loudly instead of hanging when the two threads block each other.
-class Watchdog
-{
-public:
-    explicit Watchdog(const char *what, std::chrono::seconds limit = 30s)
-        : m_thread([this, what, limit] {
-              std::unique_lock lock(m_mutex);
-              if (!m_cv.wait_for(lock, limit, [this] { return m_done; }))
-                  qFatal("%s did not finish: reader and UI thread wait for each other", what);
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_done = false;
-    std::thread m_thread;
-};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "device/Unit2.h"
 #include "device/Unit3.h"
 #include "device/crc16.h"
+#include "device/reporttesting.h"
 #include "device/wireformat.h"
 #include "tools/Unit5.h"
 #include "ui_Unit2.h"
@@ -28,15 +29,6 @@ Q_DECLARE_METATYPE(tavix::device::SimulatedTransmitter::Fault)
 using CellConstant = tavix::CellConstantChoice;
 Q_DECLARE_METATYPE(tavix::CellConstantChoice)
 
-namespace tavix::wire {
-// Readable failure output for QCOMPARE of blocks.
-char *toString(const ConfigBlock &block)
-{
-    const BlockBytes bytes = block.toBytes();
-    return qstrdup(QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())).toHex(' ').constData());
-}
-} // namespace tavix::wire
-
 namespace {
 
 const QString ReadTitle = u"Lese Konfiguration"_s;
@@ -44,11 +36,6 @@ const QString WriteTitle = u"Schreibe Konfiguration"_s;
 const QString TimeoutText = u"Die Zeit ist abgelaufen. Verbindungsproblem."_s;
 // The line logged for a configuration answer nothing waits for.
 const QString Unexpected = u"%1: nicht erwartet, verworfen"_s;
-
-QByteArray bytesOf(const wire::Report &report)
-{
-    return QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size()));
-}
 
 QByteArray withByte(const wire::Report &report, int index, quint8 value)
 {
