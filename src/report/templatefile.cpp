@@ -317,9 +317,14 @@ private:
         item.source = *source;
         // A picture that cannot be read does not stop the report; the
         // page shows a placeholder with the file's name in its place.
-        QImageReader reader(QDir(m_result.report.folder).filePath(item.source));
-        reader.setAutoTransform(true);
-        item.image = reader.read();
+        // Only a file of sensible size is read: a device or a pipe named
+        // here would keep the reader waiting for ever.
+        const QFileInfo file(QDir(m_result.report.folder).filePath(item.source));
+        if (file.isFile() && file.size() <= MaxImageSize) {
+            QImageReader reader(file.filePath());
+            reader.setAutoTransform(true);
+            item.image = reader.read();
+        }
         return empty();
     }
 

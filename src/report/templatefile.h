@@ -16,6 +16,8 @@ inline constexpr char RootElement[] = "tavix-report";
 
 // A template is a few kilobytes; anything above this is not one.
 inline constexpr qint64 MaxTemplateSize = 1000000;
+// A logo is a few kilobytes; a larger picture file is shown as missing.
+inline constexpr qint64 MaxImageSize = 20000000;
 inline constexpr int MaxItems = 1000;
 inline constexpr int MaxColumns = 20;
 inline constexpr int MaxRows = 200;

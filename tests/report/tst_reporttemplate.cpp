@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace Qt::StringLiterals;
 namespace report = tavix::report;
 using report::LoadProblem;
@@ -337,6 +341,24 @@ private slots:
     }
 
     // ---- Painting --------------------------------------------------------
+
+    // A picture name that points at a pipe or a folder must not keep the
+    // loader waiting or fail the template; it prints as a missing picture.
+    void pictureThatIsNoFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(u"ordner.png"_s));
+#ifdef Q_OS_UNIX
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(u"rohr.png"_s)).constData(), 0600), 0);
+#endif
+        const report::LoadResult loaded = report::parseTemplate(page(
+            "<image x=\"10\" y=\"10\" width=\"20\" height=\"20\" src=\"ordner.png\"/>\n"
+            "<image x=\"40\" y=\"10\" width=\"20\" height=\"20\" src=\"rohr.png\"/>\n"), dir.path());
+        QVERIFY2(loaded.ok(), qPrintable(loaded.detail));
+        QCOMPARE(loaded.report.items.size(), 2);
+        for (const report::ReportItem &item : loaded.report.items)
+            QVERIFY(item.image.isNull());
+    }
 
     void paintedPage()
     {
