@@ -233,13 +233,17 @@ private:
         return damaged();
     }
 
-    // The text content of an element without children, trimmed.
+    // The text content of an element without children, trimmed. A carriage
+    // return given as "&#13;" is a line end like any other: written back
+    // unescaped, it would read as a line feed the next time.
     bool content(QString *out)
     {
         QString text;
         while (!m_xml.atEnd()) {
             switch (m_xml.readNext()) {
             case QXmlStreamReader::EndElement:
+                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                text.replace(u'\r', u'\n');
                 *out = text.trimmed();
                 return true;
             case QXmlStreamReader::StartElement:
