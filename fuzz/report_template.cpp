@@ -5,8 +5,9 @@
 //
 // Besides crashes, hangs and undefined behaviour it checks:
 // - a refused template holds no items and its message names the file;
-// - an accepted template written and read again is the same template, and
-//   writing that gives the same bytes;
+// - an accepted template written and read again is the same template but
+//   for numbers rounded to a thousandth, and writing that gives the same
+//   bytes;
 // - preparing asks for each variable the template uses exactly once, in the
 //   order of first use.
 
@@ -18,6 +19,7 @@
 
 #include <QGuiApplication>
 
+#include <cmath>
 #include <cstdint>
 
 namespace report = tavix::report;
@@ -26,6 +28,32 @@ namespace {
 
 const QString Folder = QStringLiteral(TAVIX_SHIPPED_REPORTS);
 const QString FileName = QStringLiteral("vorlage.lrf");
+
+// The writer keeps three decimals of every number: a number read back
+// within half a thousandth of the original counts as the original.
+void forgiveRounding(report::ReportTemplate &read, const report::ReportTemplate &original)
+{
+    const auto take = [](double &value, double wanted) {
+        if (std::abs(value - wanted) <= 0.0005 + 1e-9)
+            value = wanted;
+    };
+    for (qsizetype i = 0; i < read.items.size() && i < original.items.size(); ++i) {
+        report::ReportItem &item = read.items[i];
+        const report::ReportItem &wanted = original.items[i];
+        take(item.x, wanted.x);
+        take(item.y, wanted.y);
+        take(item.width, wanted.width);
+        take(item.height, wanted.height);
+        take(item.x2, wanted.x2);
+        take(item.y2, wanted.y2);
+        take(item.fontSize, wanted.fontSize);
+        take(item.borderWidth, wanted.borderWidth);
+        take(item.radius, wanted.radius);
+        take(item.rowHeight, wanted.rowHeight);
+        for (qsizetype c = 0; c < item.columns.size() && c < wanted.columns.size(); ++c)
+            take(item.columns[c], wanted.columns[c]);
+    }
+}
 
 } // namespace
 
@@ -56,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray written = report::writeTemplate(loaded.report);
     const report::LoadResult again = report::parseTemplate(written, Folder);
     require(again.ok());
-    require(again.report == loaded.report);
+    report::ReportTemplate readBack = again.report;
+    forgiveRounding(readBack, loaded.report);
+    require(readBack == loaded.report);
     require(report::writeTemplate(again.report) == written);
 
     QStringList asked;
