@@ -165,7 +165,9 @@ private:
         const QColor parsed = QColor::fromString(*text);
         if (!parsed.isValid())
             return badValue(QLatin1String(name), *text);
-        *out = parsed;
+        // Eight bits a channel, as it is painted and written back: a finer
+        // "#rrrgggbbb" would otherwise change on its way through the designer.
+        *out = QColor::fromRgba(parsed.rgba());
         return true;
     }
 
