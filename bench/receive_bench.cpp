@@ -111,9 +111,7 @@ int main(int argc, char *argv[])
     // Unplugged: no polling request and no other answer comes in between.
     tavix::device::SimulatedTransmitter device(false);
     tavix::AppEnvironment environment;
-    environment.openSettings = [settingsPath] {
-        return std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
-    };
+    environment.openSettings = tavix::iniSettingsOpener(settingsPath);
     environment.port = &device;
     environment.programDir = QCoreApplication::applicationDirPath();
     tavix::AppWindows windows(environment);

@@ -39,7 +39,7 @@ struct FuzzWindowsOwner : FuzzWindows
         application = std::make_unique<QApplication>(argc, argv);
         tavix::AppEnvironment environment;
         const QString settings = dir.filePath(QStringLiteral("registry.ini"));
-        environment.openSettings = [settings] { return std::make_unique<QSettings>(settings, QSettings::IniFormat); };
+        environment.openSettings = tavix::iniSettingsOpener(settings);
         environment.port = &device;
         environment.programDir = dir.path();
         windows = std::make_unique<tavix::AppWindows>(environment);

@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char *>(data) + 1, qint64(size - 1));
     }
-    const tavix::SettingsOpener open = [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
+    const tavix::SettingsOpener open = tavix::iniSettingsOpener(path);
     const tavix::StoredValues before = tavix::readStoredValues(open);
     decode(before);
 

@@ -32,6 +32,11 @@ SettingsOpener nativeSettingsOpener()
     };
 }
 
+SettingsOpener iniSettingsOpener(const QString &path)
+{
+    return [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
+}
+
 std::optional<int> registryInteger(const QVariant &value, bool typedStore)
 {
     if (!value.isValid())

@@ -23,6 +23,9 @@ using SettingsOpener = std::function<std::unique_ptr<QSettings>()>;
 // The current user's key, without QSettings' fallbacks to the organisation's
 // defaults and the machine-wide key.
 SettingsOpener nativeSettingsOpener();
+// A store in an INI file: a scratch registry for tests, demonstrations and
+// benchmarks.
+SettingsOpener iniSettingsOpener(const QString &path);
 
 // An integer value of the store, or nothing when it is absent or not an
 // integer. A typed store (the registry) only accepts integer types; an

@@ -16,8 +16,7 @@ private:
 
     SettingsOpener opener(const QString &name) const
     {
-        const QString path = m_dir.filePath(name);
-        return [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
+        return tavix::iniSettingsOpener(m_dir.filePath(name));
     }
 
 private slots:

@@ -23,8 +23,7 @@ struct WindowFixture
 
     tavix::SettingsOpener opener() const
     {
-        const QString path = settingsPath();
-        return [path] { return std::make_unique<QSettings>(path, QSettings::IniFormat); };
+        return tavix::iniSettingsOpener(settingsPath());
     }
 
     void writeSetting(const QString &key, const QVariant &value) const

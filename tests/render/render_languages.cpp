@@ -68,9 +68,7 @@ bool renderTranslatedWindows(const QDir &folder, SaveWindow save)
 
     tavix::device::SimulatedTransmitter device(true);
     tavix::AppEnvironment environment;
-    environment.openSettings = [settingsPath] {
-        return std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
-    };
+    environment.openSettings = tavix::iniSettingsOpener(settingsPath);
     environment.port = &device;
     environment.programDir = programDir.path();
     tavix::AppWindows windows(environment);
@@ -80,7 +78,7 @@ bool renderTranslatedWindows(const QDir &folder, SaveWindow save)
     QTest::qWait(1500); // connected; at this service level polling starts off
 
     bool ok = true;
-    for (const QString code : {QStringLiteral("en"), QStringLiteral("fr")}) {
+    for (const QString &code : {QStringLiteral("en"), QStringLiteral("fr")}) {
         const QDir out(folder.filePath(code));
         out.mkpath(QStringLiteral("."));
         ui->PageControl1->setCurrentWidget(ui->TabSheet1);

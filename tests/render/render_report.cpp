@@ -59,9 +59,7 @@ bool renderReport(const QDir &folder, SaveWindow save)
 
     tavix::device::SimulatedTransmitter device(true);
     tavix::AppEnvironment environment;
-    environment.openSettings = [settingsPath] {
-        return std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
-    };
+    environment.openSettings = tavix::iniSettingsOpener(settingsPath);
     environment.port = &device;
     environment.programDir = programDir.path();
     tavix::AppWindows windows(environment);

@@ -157,9 +157,7 @@ int main(int argc, char *argv[])
 
     tavix::device::SimulatedTransmitter device(true);
     tavix::AppEnvironment environment;
-    environment.openSettings = [settingsPath] {
-        return std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
-    };
+    environment.openSettings = tavix::iniSettingsOpener(settingsPath);
     environment.port = &device;
     environment.programDir = QCoreApplication::applicationDirPath();
     tavix::AppWindows windows(environment);
