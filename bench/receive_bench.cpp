@@ -16,6 +16,7 @@
 //   --answers   answers of the "day" (default 86400)
 //   --seconds   length of the steady-state measurement (default 3)
 
+#include "../tests/app/windowfixture.h"
 #include "app/Unit1.h"
 #include "app/appwindows.h"
 #include "app/servicelevel.h"
@@ -28,8 +29,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,19 +102,14 @@ int main(int argc, char *argv[])
             seconds = std::atof(argv[++i]);
     }
 
-    QTemporaryDir settingsDir;
-    const QString settingsPath = settingsDir.filePath(QStringLiteral("registry.ini"));
+    WindowFixture f;
     if (shown)
-        QSettings(settingsPath, QSettings::IniFormat).setValue(QStringLiteral("intern"), tavix::FullServiceCode);
-
-    // Unplugged: no polling request and no other answer comes in between.
-    tavix::device::SimulatedTransmitter device(false);
-    tavix::AppEnvironment environment;
-    environment.openSettings = tavix::iniSettingsOpener(settingsPath);
-    environment.port = &device;
-    environment.programDir = QCoreApplication::applicationDirPath();
-    tavix::AppWindows windows(environment);
-    TForm1 *form = windows.form1();
+        f.writeSetting(QStringLiteral("intern"), tavix::FullServiceCode);
+    f.programDir = QCoreApplication::applicationDirPath();
+    // The fixture's device stays unplugged: no polling request and no other
+    // answer comes in between.
+    TForm1 *form = f.start();
+    tavix::AppWindows &windows = *f.windows;
     form->show();
     if (shown) {
         form->form()->PageControl1->setCurrentWidget(form->form()->TabSheet8);

@@ -1,13 +1,16 @@
 #pragma once
 
-// Builds the program's five windows for a window test: settings in a scratch
-// INI file (never the user's), the simulated transmitter as the device.
+// Builds the program's five windows for a window test, a render or a
+// benchmark: settings in a scratch INI file (never the user's), the simulated
+// transmitter as the device, and a scratch program folder unless one is given.
 
 #include "app/Unit1.h"
 #include "app/appwindows.h"
 #include "device/simulatedtransmitter.h"
 #include "ui_Unit1.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -18,6 +21,19 @@ struct WindowFixture
     QTemporaryDir dir;
     tavix::device::SimulatedTransmitter device{false};
     std::unique_ptr<tavix::AppWindows> windows;
+    QString programDir; // where languages/ and reports/ are looked for; empty: dir
+
+    // Copies the files of `from` (only `names`, when given) into `subfolder`
+    // of the scratch folder; false when one could not be copied.
+    bool install(const QString &from, const QString &subfolder, const QStringList &names = {}) const
+    {
+        const QDir source(from);
+        const QDir target(dir.filePath(subfolder));
+        bool ok = QDir().mkpath(target.path());
+        for (const QString &name : names.isEmpty() ? source.entryList(QDir::Files) : names)
+            ok = QFile::copy(source.filePath(name), target.filePath(name)) && ok;
+        return ok;
+    }
 
     QString settingsPath() const { return dir.filePath(QStringLiteral("registry.ini")); }
 
@@ -41,7 +57,7 @@ struct WindowFixture
         tavix::AppEnvironment environment;
         environment.openSettings = opener();
         environment.port = &device;
-        environment.programDir = dir.path();
+        environment.programDir = programDir.isEmpty() ? dir.path() : programDir;
         windows = std::make_unique<tavix::AppWindows>(environment);
         return windows->form1();
     }

@@ -101,10 +101,7 @@ void choose(QComboBox *box, int index)
 
 void copyShippedCatalogues(const WindowFixture &f)
 {
-    const QDir shipped(QStringLiteral(TAVIX_SHIPPED_LANGUAGES));
-    QDir().mkpath(f.dir.filePath(u"languages"_s));
-    for (const QString &name : shipped.entryList(QDir::Files))
-        QVERIFY(QFile::copy(shipped.filePath(name), f.dir.filePath(u"languages/"_s + name)));
+    QVERIFY(f.install(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), u"languages"_s));
 }
 
 QStringList shippedCatalogues()

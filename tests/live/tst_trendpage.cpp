@@ -328,10 +328,7 @@ private slots:
         // clock outlives the windows, whose closing still stamps a gap.
         QDateTime clock = QDateTime::currentDateTime();
         WindowFixture f;
-        const QDir shipped(QStringLiteral(TAVIX_SHIPPED_LANGUAGES));
-        QVERIFY(QDir().mkpath(f.dir.filePath(u"languages"_s)));
-        for (const QString &name : shipped.entryList(QDir::Files))
-            QVERIFY(QFile::copy(shipped.filePath(name), f.dir.filePath(u"languages/"_s + name)));
+        QVERIFY(f.install(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), u"languages"_s));
         QVERIFY(showAndConnect(f, false));
         TForm1 *form = f.form1();
         Ui::TForm1 *ui = f.ui();

@@ -2,8 +2,10 @@
 // <output folder>/en and /fr. The language is chosen in the selector and each
 // window opened as a user gets there, so the pictures show what users see.
 
+#include "../app/windowfixture.h"
 #include "app/Unit1.h"
 #include "app/appwindows.h"
+#include "app/servicelevel.h"
 #include "device/Unit2.h"
 #include "device/Unit3.h"
 #include "device/simulatedtransmitter.h"
@@ -18,8 +20,6 @@
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -58,21 +58,13 @@ void saveNextMessageBox(SaveWindow save, const QDir &folder, const QString &name
 
 bool renderTranslatedWindows(const QDir &folder, SaveWindow save)
 {
-    QTemporaryDir programDir;
-    const QDir shipped(QStringLiteral(TAVIX_SHIPPED_LANGUAGES));
-    QDir(programDir.path()).mkpath(QStringLiteral("languages"));
-    for (const QString &name : shipped.entryList(QDir::Files))
-        QFile::copy(shipped.filePath(name), programDir.filePath(QStringLiteral("languages/") + name));
-    const QString settingsPath = programDir.filePath(QStringLiteral("registry.ini"));
-    QSettings(settingsPath, QSettings::IniFormat).setValue(QStringLiteral("intern"), 2804);
-
-    tavix::device::SimulatedTransmitter device(true);
-    tavix::AppEnvironment environment;
-    environment.openSettings = tavix::iniSettingsOpener(settingsPath);
-    environment.port = &device;
-    environment.programDir = programDir.path();
-    tavix::AppWindows windows(environment);
-    TForm1 *form1 = windows.form1();
+    WindowFixture f;
+    f.install(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), QStringLiteral("languages"));
+    f.writeSetting(QStringLiteral("intern"), tavix::FullServiceCode);
+    tavix::device::SimulatedTransmitter &device = f.device;
+    device.plugIn();
+    TForm1 *form1 = f.start();
+    tavix::AppWindows &windows = *f.windows;
     Ui::TForm1 *ui = form1->form();
     form1->show();
     QTest::qWait(1500); // connected; at this service level polling starts off

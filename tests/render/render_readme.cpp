@@ -6,6 +6,7 @@
 // listed and the template printed are named on standard output, so the
 // renderer also shows that an installed folder is found and read.
 
+#include "../app/windowfixture.h"
 #include "app/Unit1.h"
 #include "app/appwindows.h"
 #include "device/EasyHID.h"
@@ -19,8 +20,6 @@
 #include <QDir>
 #include <QImageWriter>
 #include <QScreen>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -65,17 +64,10 @@ int main(int argc, char *argv[])
     const QString programDir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TAVIX_RUNTIME_DIR);
 
     // A user's first start: no stored language entry, no service level.
-    QTemporaryDir settingsDir;
-    const QString settingsPath = settingsDir.filePath(QStringLiteral("registry.ini"));
-    tavix::device::SimulatedTransmitter device(true);
-    tavix::AppEnvironment environment;
-    environment.openSettings = [settingsPath] {
-        return std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
-    };
-    environment.port = &device;
-    environment.programDir = programDir;
-    tavix::AppWindows windows(environment);
-    TForm1 *form1 = windows.form1();
+    WindowFixture f;
+    f.programDir = programDir;
+    f.device.plugIn();
+    TForm1 *form1 = f.start();
     Ui::TForm1 *ui = form1->form();
     if (const QScreen *screen = QApplication::primaryScreen())
         form1->move(screen->availableGeometry().center() - form1->rect().center());

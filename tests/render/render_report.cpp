@@ -4,6 +4,7 @@
 // Setup" at the report service level with the designer, and the message for
 // a damaged template.
 
+#include "../app/windowfixture.h"
 #include "app/Unit1.h"
 #include "app/appwindows.h"
 #include "app/servicelevel.h"
@@ -21,23 +22,12 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 using SaveWindow = bool (*)(QWidget *window, const QDir &folder, const QString &name); // render_windows.cpp
 
 namespace {
-
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    bool ok = true;
-    for (const QString &name : QDir(from).entryList(QDir::Files))
-        ok &= QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name));
-    return ok;
-}
 
 bool chooseLanguage(QComboBox *box, const QString &code)
 {
@@ -51,19 +41,12 @@ bool chooseLanguage(QComboBox *box, const QString &code)
 
 bool renderReport(const QDir &folder, SaveWindow save)
 {
-    QTemporaryDir programDir;
-    bool ok = copyFolder(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), programDir.filePath(QStringLiteral("languages")))
-        && copyFolder(QStringLiteral(TAVIX_SHIPPED_REPORTS), programDir.filePath(QStringLiteral("reports")));
-    const QString settingsPath = programDir.filePath(QStringLiteral("registry.ini"));
-    QSettings(settingsPath, QSettings::IniFormat).setValue(QStringLiteral("intern"), tavix::ReportServiceCode);
-
-    tavix::device::SimulatedTransmitter device(true);
-    tavix::AppEnvironment environment;
-    environment.openSettings = tavix::iniSettingsOpener(settingsPath);
-    environment.port = &device;
-    environment.programDir = programDir.path();
-    tavix::AppWindows windows(environment);
-    TForm1 *form1 = windows.form1();
+    WindowFixture f;
+    bool ok = f.install(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), QStringLiteral("languages"))
+        && f.install(QStringLiteral(TAVIX_SHIPPED_REPORTS), QStringLiteral("reports"));
+    f.writeSetting(QStringLiteral("intern"), tavix::ReportServiceCode);
+    f.device.plugIn();
+    TForm1 *form1 = f.start();
     Ui::TForm1 *ui = form1->form();
     form1->show();
     QTest::qWait(1500);
@@ -110,7 +93,7 @@ bool renderReport(const QDir &folder, SaveWindow save)
     designer->close();
 
     // A damaged template: the message, as the real message box shows it.
-    QFile damaged(programDir.filePath(QStringLiteral("reports/led_de.lrf")));
+    QFile damaged(f.dir.filePath(QStringLiteral("reports/led_de.lrf")));
     ok &= damaged.open(QIODevice::WriteOnly | QIODevice::Truncate);
     damaged.write("<?xml version=\"1.0\"?>\n<tavix-report version=\"1\">\n  <text x=\"20\" y=\"20\" width=\"50\">[Gereat]</text>\n");
     damaged.close();

@@ -69,10 +69,7 @@ bool renderTrend(const QDir &folder, SaveWindow save)
     QDateTime clock = QDateTime::currentDateTime();
     clock.setTime(QTime(clock.time().hour(), clock.time().minute(), 0));
     WindowFixture f;
-    const QDir shipped(QStringLiteral(TAVIX_SHIPPED_LANGUAGES));
-    QDir().mkpath(f.dir.filePath(QStringLiteral("languages")));
-    for (const QString &name : shipped.entryList(QDir::Files))
-        QFile::copy(shipped.filePath(name), f.dir.filePath(QStringLiteral("languages/") + name));
+    f.install(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), QStringLiteral("languages"));
     tavix::device::SimulatedTransmitter &device = f.device;
     device.plugIn();
     TForm1 *form = f.start();

@@ -3,6 +3,7 @@
 // user reaches it (the click, or the device's answer, that opens it), so the
 // pictures show the sizes users get; each one's measured size is printed.
 
+#include "../app/windowfixture.h"
 #include "app/Unit1.h"
 #include "app/appwindows.h"
 #include "app/servicelevel.h"
@@ -21,8 +22,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -150,18 +149,14 @@ int main(int argc, char *argv[])
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("renders"));
     folder.mkpath(QStringLiteral("."));
 
-    QTemporaryDir settingsDir;
-    const QString settingsPath = settingsDir.filePath(QStringLiteral("registry.ini"));
+    WindowFixture f;
     // Full service level, so the service views can be looked at too.
-    QSettings(settingsPath, QSettings::IniFormat).setValue(QStringLiteral("intern"), tavix::FullServiceCode);
-
-    tavix::device::SimulatedTransmitter device(true);
-    tavix::AppEnvironment environment;
-    environment.openSettings = tavix::iniSettingsOpener(settingsPath);
-    environment.port = &device;
-    environment.programDir = QCoreApplication::applicationDirPath();
-    tavix::AppWindows windows(environment);
-    TForm1 *form1 = windows.form1();
+    f.writeSetting(QStringLiteral("intern"), tavix::FullServiceCode);
+    f.programDir = QCoreApplication::applicationDirPath();
+    tavix::device::SimulatedTransmitter &device = f.device;
+    device.plugIn();
+    TForm1 *form1 = f.start();
+    tavix::AppWindows &windows = *f.windows;
     Ui::TForm1 *ui = form1->form();
     form1->show();
     bool ok = waitFor([form1] { return form1->EasyHID1->IsConnected(); }, "no connection to the simulator");

@@ -39,22 +39,14 @@ namespace {
 
 const QString Program = u"Tavix-2xAnalog"_s;
 
-void copyFolder(const QString &from, const QString &to, const QStringList &names = {})
-{
-    QDir().mkpath(to);
-    const QDir source(from);
-    for (const QString &name : names.isEmpty() ? source.entryList(QDir::Files) : names)
-        QVERIFY2(QFile::copy(source.filePath(name), QDir(to).filePath(name)), qPrintable(name));
-}
-
 void installReports(const WindowFixture &f, const QStringList &names = {})
 {
-    copyFolder(QStringLiteral(TAVIX_SHIPPED_REPORTS), f.dir.filePath(u"reports"_s), names);
+    QVERIFY(f.install(QStringLiteral(TAVIX_SHIPPED_REPORTS), u"reports"_s, names));
 }
 
 void installCatalogues(const WindowFixture &f)
 {
-    copyFolder(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), f.dir.filePath(u"languages"_s));
+    QVERIFY(f.install(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), u"languages"_s));
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
