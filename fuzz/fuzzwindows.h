@@ -43,8 +43,8 @@ struct FuzzWindowsOwner : FuzzWindows
         environment.port = &device;
         environment.programDir = dir.path();
         windows = std::make_unique<tavix::AppWindows>(environment);
-        form1()->EasyHID1->SwitchReadThread(false);
-        form1()->StartTimer.stop();
+        form1()->easyHID()->SwitchReadThread(false);
+        form1()->StartTimerTimer();
         QCoreApplication::sendPostedEvents();
     }
     ~FuzzWindowsOwner() { windows.reset(); }
