@@ -13,7 +13,9 @@ execute_process(COMMAND ${PDFTOTEXT} -layout ${OUT}/report-de.pdf - RESULT_VARIA
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "pdftotext could not read report-de.pdf (${result})")
 endif()
-foreach(expected "Konfigurationsbericht" "Tavix-2x Analog" "1.0.0.8" "LED rot")
+# The font's ligature is read as the letters it joins.
+string(REPLACE "ﬁ" "fi" text "${text}")
+foreach(expected "Konfigurationsbericht" "Programmversion" "1.0.0.8" "0..5000µS" "Nat" "25°C")
   string(FIND "${text}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "\"${expected}\" is not in the PDF's text:\n${text}")

@@ -123,7 +123,7 @@ private slots:
         WindowFixture f;
         TForm1 *form = f.start();
         QStringList messages;
-        form->showFileMessage = [&messages](const QString &text) { messages << text; };
+        form->setPrompts({.showFileMessage = [&messages](const QString &text) { messages << text; }});
         const QString target = folder.isEmpty() ? f.dir.path() : f.dir.filePath(folder);
         QVERIFY(QDir().mkpath(target));
         // As the dialog gives it: "C:\...\name" with the drive letter.
@@ -133,7 +133,7 @@ private slots:
         const QString chosenPath = absolute + QLatin1Char('\\') + chosen;
 
         QString answer = chosenPath;
-        form->askFilePath = [&answer](TForm1::FilePathPurpose) { return answer; };
+        form->setPrompts({.askFilePath = [&answer](const TForm1::FileQuestion &) { return answer; }});
         f.ui()->Speichernunter1->trigger();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
         QCOMPARE(namesOnDisk(target).filter(QStringLiteral(".qob")), QStringList{saved});
@@ -147,7 +147,7 @@ private slots:
         f.ui()->ffnen1->trigger();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
         QCOMPARE(f.ui()->CB_Messbereich->currentIndex(), range);
-        QCOMPARE(QDir::toNativeSeparators(form->CurrentFileName), answer);
+        QCOMPARE(QDir::toNativeSeparators(form->currentFileName()), answer);
     }
 };
 

@@ -6,15 +6,12 @@
 // The suite works on the registry of the user running it (under Wine: the
 // build's own prefix) and puts back the values it found.
 
-#include "app/Unit1.h"
-#include "app/appwindows.h"
 #include "app/registry.h"
 #include "app/servicelevel.h"
-#include "device/simulatedtransmitter.h"
+#include "app/windowfixture.h"
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <windows.h>
@@ -111,19 +108,21 @@ const Place AllPlaces[] = {{HKEY_CURRENT_USER, UserKey}, {HKEY_CURRENT_USER, Def
                            {HKEY_LOCAL_MACHINE, UserKey}, {HKEY_LOCAL_MACHINE, DefaultsKey}};
 const wchar_t *const Names[] = {L"lang", L"intern"};
 
-// The program's windows with the real per-user store.
+// The program's windows with the real per-user store and the shipped
+// catalogues, so the language selector has entries.
 struct NativeWindows
 {
-    QTemporaryDir dir;
-    tavix::device::SimulatedTransmitter device{false};
+    WindowFixture fixture;
     std::unique_ptr<tavix::AppWindows> windows;
 
     TForm1 *start()
     {
+        if (!fixture.install(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), QStringLiteral("languages")))
+            return nullptr;
         tavix::AppEnvironment environment;
         environment.openSettings = tavix::nativeSettingsOpener();
-        environment.port = &device;
-        environment.programDir = dir.path();
+        environment.port = &fixture.device;
+        environment.programDir = fixture.dir.path();
         windows = std::make_unique<tavix::AppWindows>(environment);
         return windows->form1();
     }
@@ -203,8 +202,9 @@ private slots:
 
         NativeWindows app;
         TForm1 *form = app.start();
-        QCOMPARE(form->LanguageIndex, languageIndex);
-        QCOMPARE(form->ServiceLevel, serviceLevel);
+        QVERIFY(form);
+        QCOMPARE(form->languageIndex(), languageIndex);
+        QCOMPARE(form->serviceLevel(), serviceLevel);
         form->close();
 
         const std::optional<RawValue> written = readRaw(HKEY_CURRENT_USER, UserKey, L"lang");
@@ -241,9 +241,10 @@ private slots:
 
         NativeWindows app;
         TForm1 *form = app.start();
-        QCOMPARE(form->ServiceLevel, 0);
-        QCOMPARE(form->LanguageIndex, 0);
-        QVERIFY(form->LivePolling);
+        QVERIFY(form);
+        QCOMPARE(form->serviceLevel(), 0);
+        QCOMPARE(form->languageIndex(), 0);
+        QVERIFY(form->livePolling());
         form->close();
         QCOMPARE(dwordOf(readRaw(HKEY_CURRENT_USER, UserKey, L"lang")), std::optional<int>(0));
         QVERIFY(!readRaw(HKEY_CURRENT_USER, UserKey, L"intern"));
@@ -254,10 +255,15 @@ private slots:
     // What the user or a service technician sees with Windows' own tool.
     void regQueryShowsTheValueWrittenAtClose()
     {
-        QVERIFY(writeRaw(HKEY_CURRENT_USER, UserKey, L"lang", rawOf(QStringLiteral("alt"))));
+        QVERIFY(writeRaw(HKEY_CURRENT_USER, UserKey, L"lang", rawOf(1)));
         NativeWindows app;
         TForm1 *form = app.start();
-        form->LanguageIndex = 3;
+        QVERIFY(form);
+        QComboBox *selector = app.windows->form1()->form()->Sprachwahl;
+        QVERIFY(selector->count() >= 3);
+        selector->setCurrentIndex(2);
+        emit selector->activated(2);
+        QCOMPARE(form->languageIndex(), 2);
         form->close();
 
         QProcess reg;
@@ -267,7 +273,7 @@ private slots:
         QCOMPARE(reg.exitCode(), 0);
         const QString output = QString::fromLocal8Bit(reg.readAllStandardOutput());
         qInfo().noquote() << "reg query:" << output.trimmed();
-        static const QRegularExpression langLine(QStringLiteral("^\\s*lang\\s+REG_DWORD\\s+0x3\\s*$"),
+        static const QRegularExpression langLine(QStringLiteral("^\\s*lang\\s+REG_DWORD\\s+0x2\\s*$"),
                                                  QRegularExpression::MultilineOption);
         QVERIFY2(output.contains(langLine), qPrintable(output));
         QVERIFY2(!output.contains(QStringLiteral("intern")), qPrintable(output));
