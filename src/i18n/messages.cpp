@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 84> kMessages{{
+constexpr std::array<MessageDefinition, 103> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -95,6 +95,26 @@ constexpr std::array<MessageDefinition, 84> kMessages{{
     {"unit1.rsabbrechen", "Abbrechen"},
     {"unit1.rsaufzeichnungnichtgestartet", "Die Aufzeichnung konnte nicht gestartet werden."},
     {"unit1.rsaufzeichnungabgebrochen", "Die Aufzeichnung wurde beendet, weil die Datei nicht geschrieben werden konnte. Die bisher aufgezeichneten Zeilen bleiben erhalten."},
+    // Comparison of configurations, the confirmation before a write, the journal.
+    {"compare.rsmessbereich", "Messbereich"},
+    {"compare.rszellkonstante", "Zellkonstante"},
+    {"compare.rsabgleich", "Zellkonstantenabgleich"},
+    {"compare.rskompensation", "Temperaturkompensation"},
+    {"compare.rskoeffizient", "Temperaturkoeffizient"},
+    {"compare.rsreferenz", "Referenztemperatur"},
+    {"compare.rsledrot", "LED rot"},
+    {"compare.rsledgruen", "LED grün"},
+    {"compare.rsanalog1quelle", "Analog 1 Quelle"},
+    {"compare.rsanalog1signal", "Analog 1 Signal"},
+    {"compare.rsanalog2quelle", "Analog 2 Quelle"},
+    {"compare.rsanalog2signal", "Analog 2 Signal"},
+    {"compare.rsmessart", "Messart"},
+    {"compare.rsuebrige", "Übrige Werte (Endwerte, Flags)"},
+    {"compare.rsunbekannt", "unbekannt"},
+    {"compare.rslinear", "linear"},
+    {"compare.rsnatuerlich", "natürlich"},
+    {"compare.rswiderstand", "Widerstand"},
+    {"compare.rsleitfaehigkeit", "Leitfähigkeit"},
 }};
 
 const MessageDefinition *findDefinition(QStringView key)
