@@ -1,6 +1,7 @@
 // The fields of a configuration: what each shows, and which fields two
 // blocks differ in.
 
+#include "compare/comparison.h"
 #include "compare/configfields.h"
 
 #include "device/simulatedtransmitter.h"
@@ -149,6 +150,52 @@ private slots:
         QCOMPARE(compare::fieldText(Field::RedRange, b), u"50,0 – 100,0 mS/cm"_s);
         QCOMPARE(b.fullScale, 2000000);
         QCOMPARE(compare::checksumText(quint16(0x1e05)), u"0x1E05"_s);
+    }
+
+    // Screen, device and file each differ in other fields: each column marks
+    // its own, and a write lists only what the device would change.
+    void threeColumns()
+    {
+        using compare::Column;
+        wire::ConfigBlock screen = start();
+        screen.redTo -= 10;
+        wire::ConfigBlock device = start();
+        device.linearCoefficient = 25;
+        wire::ConfigBlock file = start();
+        file.analog1Flags |= 1 << wire::AnalogFlag::ModeShift;
+
+        compare::Comparison c;
+        c.setBlock(Column::Screen, screen);
+        c.setBlock(Column::Device, device);
+        c.clear(Column::File, u"keine Datei"_s);
+        QCOMPARE(c.heading(Column::File), u"keine Datei"_s);
+        c.setBlock(Column::File, file);
+
+        const QList<compare::ComparisonRow> all = c.rows();
+        QCOMPARE(all.size(), 12); // measuring mode and the rest agree: not shown
+        QList<Field> differing;
+        for (const compare::ComparisonRow &row : c.rows(true)) {
+            differing << row.field;
+            QVERIFY(!row.differs[0]);
+        }
+        QCOMPARE(differing, (QList<Field>{Field::Coefficient, Field::RedRange, Field::Analog1Signal}));
+        const compare::ComparisonRow red = c.rows(true).at(1);
+        QCOMPARE(red.differs, (std::array<bool, 3>{false, true, true}));
+        QCOMPARE(red.texts[0], u"2.000 – 4.999 µS/cm"_s);
+
+        const QList<compare::FieldChange> changes = c.changesOnWrite();
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.at(0).field, Field::Coefficient);
+        QCOMPARE(changes.at(0).oldText, u"2,5 %/K"_s);
+        QCOMPARE(changes.at(0).newText, u"3,0 %/K"_s);
+        QCOMPARE(changes.at(1).field, Field::RedRange);
+
+        // The page: a header, the checksums, one row per field shown.
+        const tavix::report::ReportTemplate page = c.page({u"Vergleich"_s, {}, u"Feld"_s, {u"Bildschirm"_s, u"Gerät"_s, u"Datei"_s}, u"Prüfsumme"_s}, true);
+        const tavix::report::ReportItem &table = page.items.last();
+        QCOMPARE(table.rows.size(), 2 + 3);
+        QCOMPARE(table.rows.at(1).cells.at(2).text, compare::checksumText(device));
+        QVERIFY(table.rows.at(3).cells.at(2).bold && !table.rows.at(3).cells.at(1).bold);
     }
 };
 
