@@ -107,6 +107,7 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
     wireLiveControls();
     wireConfigFileControls();
     wireReportControls();
+    wireCompareControls();
 
     FormCreate();
     StartTimer.start();

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QByteArray;
@@ -27,7 +28,9 @@ namespace Ui { class TForm1; }
 namespace tavix::device { class TEasyHID; }
 namespace tavix::live { struct ScaleInputs; }
 namespace tavix::report { struct ReportControls; }
+namespace tavix::compare { enum class Field; }
 class TfrReport;
+class CompareWindow;
 
 class TForm1 : public QMainWindow
 {
@@ -262,6 +265,26 @@ private:
     void showRecordingState();
     QString askRecordingPath();
     tavix::live::TrendRecorder m_trendRecorder;
+
+    // Comparison of screen, device and file (src/compare).
+public:
+    CompareWindow *compareWindow() const { return m_compare; }
+    // Opens "Vergleichen"; readDevice also reads the device's configuration.
+    void showComparison(bool readDevice);
+    // The device's configuration as far as this program knows it: read,
+    // written, or read for the comparison since the device was connected,
+    // and not contradicted by a measurement since.
+    const std::optional<tavix::wire::ConfigBlock> &knownDeviceBlock() const { return m_deviceBlock; }
+public slots:
+    void Vergleichen1Click();
+private:
+    void wireCompareControls();
+    QString startCompareRead();
+    void takeOverField(tavix::compare::Field field, const tavix::wire::ConfigBlock &source);
+    void noteDeviceBlock(const std::optional<tavix::wire::ConfigBlock> &block);
+    CompareWindow *m_compare = nullptr;
+    std::optional<tavix::wire::ConfigBlock> m_deviceBlock;
+    std::optional<tavix::wire::ConfigBlock> m_sentBlock; // the write waiting for its answer
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -10,6 +10,12 @@ bool alwaysShown(Field field)
     return field != Field::MeasuringMode && field != Field::Other;
 }
 
+// A text as it stands on the page: "[" would start a report variable.
+QString literal(const QString &text)
+{
+    return QString(text).replace(QLatin1Char('['), QLatin1String("[["));
+}
+
 } // namespace
 
 void Comparison::setBlock(Column column, const wire::ConfigBlock &block)
@@ -82,7 +88,7 @@ report::ReportTemplate Comparison::page(const PageTexts &texts, bool onlyDiffere
     ReportItem title = report::newItem(report::ItemKind::Text, Left, 15);
     title.width = Width;
     title.height = 10;
-    title.text = texts.title;
+    title.text = literal(texts.title);
     title.fontSize = 16;
     title.bold = true;
     title.color = ink;
@@ -91,7 +97,7 @@ report::ReportTemplate Comparison::page(const PageTexts &texts, bool onlyDiffere
     ReportItem subtitle = report::newItem(report::ItemKind::Text, Left, 26);
     subtitle.width = Width;
     subtitle.height = 16;
-    subtitle.text = texts.subtitle;
+    subtitle.text = literal(texts.subtitle);
     subtitle.fontSize = 9;
     subtitle.color = grey;
     page.items.append(subtitle);
@@ -109,22 +115,25 @@ report::ReportTemplate Comparison::page(const PageTexts &texts, bool onlyDiffere
 
     report::TableRow header;
     header.header = true;
-    header.cells.append({texts.fieldHeading});
+    header.cells.append({literal(texts.fieldHeading)});
     for (const QString &h : texts.headings)
-        header.cells.append({h});
+        header.cells.append({literal(h)});
     table.rows.append(header);
 
     report::TableRow sums;
-    sums.cells.append({texts.checksum});
-    for (int c = 0; c < ColumnCount; ++c)
-        sums.cells.append({heading(Column(c)), Align::Left, m_blocks[c].has_value()});
+    sums.cells.append({literal(texts.checksum)});
+    const auto &screen = m_blocks[index(Column::Screen)];
+    for (int c = 0; c < ColumnCount; ++c) {
+        const bool differs = c != index(Column::Screen) && screen && m_blocks[c] && m_blocks[c]->crc() != screen->crc();
+        sums.cells.append({literal(heading(Column(c))), Align::Left, differs});
+    }
     table.rows.append(sums);
 
     for (const ComparisonRow &row : rows(onlyDifferences)) {
         report::TableRow r;
-        r.cells.append({fieldLabel(row.field)});
+        r.cells.append({literal(fieldLabel(row.field))});
         for (int c = 0; c < ColumnCount; ++c)
-            r.cells.append({row.texts[c], Align::Left, row.differs[c]});
+            r.cells.append({literal(row.texts[c]), Align::Left, row.differs[c]});
         table.rows.append(r);
     }
     page.items.append(table);

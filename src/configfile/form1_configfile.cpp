@@ -18,24 +18,6 @@ namespace configfile = tavix::configfile;
 
 namespace {
 
-QString problemText(const configfile::FileResult &result)
-{
-    switch (result.problem) {
-    case configfile::FileProblem::NotText:
-        return rs("unit1.rskeintextdatei");
-    case configfile::FileProblem::TooLarge:
-        return rs("unit1.rsdateizugross");
-    default:
-        return result.reason;
-    }
-}
-
-QString problemMessage(const char *headlineKey, const QString &path, const configfile::FileResult &result)
-{
-    return rs(headlineKey) + QLatin1Char('\n') + QDir::toNativeSeparators(path) + QLatin1Char('\n')
-        + problemText(result);
-}
-
 // Sets one radio button of a pair. Setting it clears its partner; clearing it
 // leaves the partner alone, so a file can leave both off, which an
 // auto-exclusive button refuses unless told otherwise for the moment.
@@ -92,7 +74,7 @@ void TForm1::SaveAs(const QString &chosenPath)
     if (!result.ok()) {
         // The path did not become the current file: "Speichern" still
         // writes where it wrote before.
-        m_prompts.showFileMessage(problemMessage("unit1.rsnichtgespeichert", path, result));
+        m_prompts.showFileMessage(configfile::fileProblemMessage("unit1.rsnichtgespeichert", path, result));
         return;
     }
     CurrentFileName = path;
@@ -106,26 +88,14 @@ void TForm1::ffnen1Click()
     if (path.isEmpty())
         return;
 
-    configfile::IniDocument document;
-    const configfile::FileResult read = configfile::readIniFile(path, &document);
-    if (!read.ok()) {
-        m_prompts.showFileMessage(problemMessage("unit1.rsnichtgeoeffnet", path, read));
-        return;
-    }
-    const configfile::StoredConfiguration stored = configfile::readConfiguration(document);
-
-    // A rejected file does not become the current file, or the next
+    // A refused file does not become the current file, or the next
     // "Speichern" would overwrite it with these settings.
-    if (stored.type != QLatin1String(configfile::ProgramType)) {
-        m_prompts.showFileMessage(rs("unit1.rsdevicefalsch") + stored.type);
+    const configfile::LoadedConfiguration loaded = configfile::loadConfiguration(path);
+    if (!loaded.ok()) {
+        m_prompts.showFileMessage(configfile::refusalText(loaded, path));
         return;
     }
-    // The switching points are in the unit of the file's range; with a range
-    // the selector does not know they would mean nothing.
-    if (!tavix::rangeRow(stored.config.rangeIndex)) {
-        m_prompts.showFileMessage(rs("unit1.rsmessbereichdatei") + QString::number(stored.config.rangeIndex));
-        return;
-    }
+    const configfile::StoredConfiguration &stored = loaded.stored;
 
     CurrentFileName = path;
     statusPanel(1)->setText(QDir::toNativeSeparators(CurrentFileName));

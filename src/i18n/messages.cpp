@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 103> kMessages{{
+constexpr std::array<MessageDefinition, 129> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -115,6 +115,34 @@ constexpr std::array<MessageDefinition, 103> kMessages{{
     {"compare.rsnatuerlich", "natürlich"},
     {"compare.rswiderstand", "Widerstand"},
     {"compare.rsleitfaehigkeit", "Leitfähigkeit"},
+    // The window "Vergleichen".
+    {"compare.rsnichtgelesen", "Nicht gelesen"},
+    {"compare.rskeinedatei", "Keine Datei gewählt"},
+    {"compare.rslese", "Lese …"},
+    {"compare.rskeineantwort", "Keine Antwort vom Gerät."},
+    {"compare.rsgetrennt", "Das Gerät wurde getrennt."},
+    {"compare.rskeingeraet", "Kein Gerät verbunden."},
+    {"compare.rsbeschaeftigt", "Eine Übertragung läuft noch. Bitte warten."},
+    {"compare.rsuebernehmen", "Übernehmen"},
+    {"compare.rsvomgeraet", "Den Wert des Geräts auf den Bildschirm übernehmen"},
+    {"compare.rsausdatei", "Den Wert der Datei auf den Bildschirm übernehmen"},
+    {"compare.rsuebernommen", "Übernommen: %1 = %2"},
+    {"compare.rsbegrenzt", "%1: %2 wurde als %3 übernommen (Grenzen und Regeln des Messbereichs auf dem Bildschirm)."},
+    {"compare.rserstlesen", "Bitte zuerst vom Gerät lesen."},
+    {"compare.rskeineaenderung", "Das Gerät hat bereits diese Konfiguration. Schreiben ändert nichts."},
+    {"compare.rsschreibenaendert", "Schreiben ändert im Gerät:"},
+    {"compare.rsjetztschreiben", "Jetzt schreiben?"},
+    {"compare.rsschreiben", "Schreiben"},
+    {"compare.rstitel", "Vergleich der Konfigurationen"},
+    {"compare.rsstand", "Stand: %1"},
+    {"compare.rsgeraet", "Gerät: %1"},
+    {"compare.rsdatei", "Datei: %1"},
+    {"compare.rsfeld", "Feld"},
+    {"compare.rsbildschirm", "Bildschirm"},
+    {"compare.rsgeraetspalte", "Gerät"},
+    {"compare.rsdateispalte", "Datei"},
+    {"compare.rspruefsumme", "Prüfsumme"},
+
 }};
 
 const MessageDefinition *findDefinition(QStringView key)

@@ -195,6 +195,7 @@ private slots:
         const tavix::report::ReportItem &table = page.items.last();
         QCOMPARE(table.rows.size(), 2 + 3);
         QCOMPARE(table.rows.at(1).cells.at(2).text, compare::checksumText(device));
+        QVERIFY(table.rows.at(1).cells.at(2).bold && !table.rows.at(1).cells.at(1).bold);
         QVERIFY(table.rows.at(3).cells.at(2).bold && !table.rows.at(3).cells.at(1).bold);
     }
 };
