@@ -281,7 +281,8 @@ private:
     void wireCompareControls();
     QString startCompareRead();
     void takeOverField(tavix::compare::Field field, const tavix::wire::ConfigBlock &source);
-    void noteDeviceBlock(const std::optional<tavix::wire::ConfigBlock> &block);
+    // What the device holds, or that it is not known any more and why.
+    void noteDeviceBlock(const std::optional<tavix::wire::ConfigBlock> &block, const QString &whyUnknown = QString());
     CompareWindow *m_compare = nullptr;
     std::optional<tavix::wire::ConfigBlock> m_deviceBlock;
     std::optional<tavix::wire::ConfigBlock> m_sentBlock; // the write waiting for its answer

@@ -55,7 +55,11 @@ CompareWindow::CompareWindow(Host host, QWidget *parent)
     m_readTimer = new QTimer(this);
     m_readTimer->setSingleShot(true);
     m_readTimer->setInterval(ReadTimeoutMs);
-    connect(m_readTimer, &QTimer::timeout, this, [this] { deviceReadFailed(rs("compare.rskeineantwort")); });
+    connect(m_readTimer, &QTimer::timeout, this, [this] {
+        // A late answer must not end whatever transfer comes next.
+        m_host.abandonRead();
+        deviceReadFailed(rs("compare.rskeineantwort"));
+    });
 
     // Several pages of controls change the screen's configuration; looking
     // twice a second costs less than listening to each of them.
@@ -150,6 +154,14 @@ void CompareWindow::deviceReadFailed(const QString &why)
     m_reading = false;
     m_comparison.clear(Column::Device, why);
     setMessage(why);
+    refresh();
+}
+
+void CompareWindow::deviceUnknown(const QString &why)
+{
+    if (m_reading)
+        return;
+    m_comparison.clear(Column::Device, why);
     refresh();
 }
 
@@ -264,7 +276,8 @@ void CompareWindow::refresh()
     table->setHorizontalHeaderLabels(QStringList(std::begin(headings), std::end(headings)));
 
     const QList<compare::ComparisonRow> rows = m_comparison.rows(ui->CB_NurUnterschiede->isChecked());
-    table->clearContents();
+    // Rows away first, so their buttons go with them.
+    table->setRowCount(0);
     table->setRowCount(int(rows.size()) + 1);
 
     const auto cell = [table](int row, int column, const QString &text, bool marked) {

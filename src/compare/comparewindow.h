@@ -29,6 +29,8 @@ public:
         // Starts a read whose answer comes back through deviceRead or
         // deviceReadFailed; empty, or why it cannot start.
         std::function<QString()> readDevice;
+        // Gives a read up that got no answer in time.
+        std::function<void()> abandonRead;
         // Sets the field's value of the block into the screen's controls, as
         // a user would, so their rules run.
         std::function<void(tavix::compare::Field field, const tavix::wire::ConfigBlock &source)> takeOver;
@@ -43,8 +45,8 @@ public:
     // Questions to the user: the standard dialogs unless a test answers.
     struct Prompts
     {
-        std::function<QString(const QString &caption, const QString &filter)> askOpenPath; // empty: cancelled
-        std::function<bool(const QString &question, const QString &yes)> confirm;
+        std::function<QString(const QString &caption, const QString &filter)> askOpenPath = {}; // empty: cancelled
+        std::function<bool(const QString &question, const QString &yes)> confirm = {};
     };
 
     explicit CompareWindow(Host host, QWidget *parent = nullptr);
@@ -60,6 +62,9 @@ public:
     // why it could not be read (no answer, an error answer, unplugged).
     void deviceRead(const tavix::wire::ConfigBlock &block);
     void deviceReadFailed(const QString &why);
+    // What the device holds is not known any more (unplugged, changed); a
+    // read under way goes on.
+    void deviceUnknown(const QString &why);
     // The screen's configuration changed.
     void screenChanged();
     // A file chosen to compare with, read with the checks of "Öffnen".

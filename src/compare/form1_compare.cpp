@@ -22,6 +22,10 @@ void TForm1::wireCompareControls()
     CompareWindow::Host host;
     host.screenBlock = [this] { return wire::configBlockFrom(deviceConfig()); };
     host.readDevice = [this] { return startCompareRead(); };
+    host.abandonRead = [this] {
+        if (m_transfer.pending() == tavix::device::Transfer::Compare)
+            m_transfer.abandon();
+    };
     host.takeOver = [this](compare::Field field, const wire::ConfigBlock &source) { takeOverField(field, source); };
     host.write = [this] {
         if (!EasyHID1->IsConnected())
@@ -65,9 +69,15 @@ QString TForm1::startCompareRead()
     return QString();
 }
 
-void TForm1::noteDeviceBlock(const std::optional<wire::ConfigBlock> &block)
+void TForm1::noteDeviceBlock(const std::optional<wire::ConfigBlock> &block, const QString &whyUnknown)
 {
     m_deviceBlock = block;
+    if (!m_compare)
+        return;
+    if (block)
+        m_compare->deviceRead(*block);
+    else if (!whyUnknown.isEmpty())
+        m_compare->deviceUnknown(whyUnknown);
 }
 
 void TForm1::takeOverField(compare::Field field, const wire::ConfigBlock &source)

@@ -71,7 +71,7 @@ void TForm1::EasyHID1ConnectionEvent(bool Connectstate)
         }
     }
     // Whatever is plugged in next may hold another configuration.
-    noteDeviceBlock(std::nullopt);
+    noteDeviceBlock(std::nullopt, Connectstate ? rs("compare.rsnichtgelesen") : rs("compare.rsgetrennt"));
 }
 
 // ---- Commands --------------------------------------------------------------
@@ -195,8 +195,6 @@ void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
         break;
     case Action::CompareBlock:
         noteDeviceBlock(reception.block);
-        if (m_compare)
-            m_compare->deviceRead(reception.block);
         break;
     case Action::Rejected:
         noteTrendGap(tavix::live::TrendGap::Rejected);
@@ -204,7 +202,7 @@ void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
     case Action::Mismatch:
         // The device changed behind the program's back.
         if (m_deviceBlock && m_deviceBlock->crc() != reception.measurement.configCrc)
-            noteDeviceBlock(std::nullopt);
+            noteDeviceBlock(std::nullopt, rs("compare.rsveraltet"));
         showMismatch();
         break;
     case Action::Sample:

@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 129> kMessages{{
+constexpr std::array<MessageDefinition, 130> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -143,6 +143,7 @@ constexpr std::array<MessageDefinition, 129> kMessages{{
     {"compare.rsdateispalte", "Datei"},
     {"compare.rspruefsumme", "Prüfsumme"},
 
+    {"compare.rsveraltet", "Das Gerät meldet eine andere Konfiguration. Bitte neu lesen."},
 }};
 
 const MessageDefinition *findDefinition(QStringView key)
