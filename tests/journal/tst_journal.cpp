@@ -396,6 +396,7 @@ private slots:
             WriteObstacle fault(WriteObstacle::Kind(obstacle), f.dir.path(), before.size() + 20);
             QVERIFY(fault.ok);
             const journal::AppendResult failed = j.append(sampleEntry(3));
+            QCOMPARE(f.bytes(), before);
             const journal::AppendResult again = j.append(sampleEntry(4));
             QVERIFY(!failed.written);
             QVERIFY(!failed.error.isEmpty());
