@@ -19,8 +19,8 @@ using i18n::rs;
 
 namespace {
 
-// A line longer than the limit is skipped in pieces of this size.
-constexpr qint64 SkipChunk = 64 * 1024;
+// Files are read in pieces of this size.
+constexpr qint64 ReadChunk = 64 * 1024;
 // Continuation files beyond this number are not taken for the series.
 constexpr int MaxSeriesNumber = 999999;
 
@@ -162,47 +162,57 @@ void Journal::readFile(int number, JournalFile &file)
     if (!f.open(QIODevice::ReadOnly))
         return unreadable(f.errorString());
 
+    // The file is read in pieces and split at each line end; a line longer
+    // than the limit is hashed as it passes, never held whole.
     QCryptographicHash whole(QCryptographicHash::Sha256);
     QList<ReadLine> lines;
     QByteArray last;
-    for (qint64 number = 1;; ++number) {
-        // A line within the limit comes whole, with its line end; a longer
-        // one stops after more than the limit.
-        QByteArray chunk = f.readLine(MaxLineBytes + 2);
+    QByteArray current;
+    bool tooLong = false;
+    QCryptographicHash longLine(QCryptographicHash::Sha256);
+    const auto endLine = [&](bool ended) {
+        ReadLine line;
+        line.number = lines.size() + 1;
+        line.incomplete = !ended;
+        if (tooLong) {
+            line.parsed.problem = Problem::TooLong;
+            line.hash = longLine.result().toHex();
+        } else {
+            line.parsed = parseEntryLine(current);
+            line.hash = lineHash(current);
+            last = current;
+        }
+        lines.append(line);
+        current.clear();
+        tooLong = false;
+        longLine.reset();
+    };
+    for (;;) {
+        const QByteArray chunk = f.read(ReadChunk);
         if (chunk.isEmpty())
             break;
         whole.addData(chunk);
-        ReadLine line;
-        line.number = number;
-        bool ended = chunk.endsWith('\n');
-        if (ended)
-            chunk.chop(1);
-        if (chunk.size() > MaxLineBytes || (!ended && !f.atEnd())) {
-            // The rest of the line is read past, not kept.
-            QCryptographicHash hash(QCryptographicHash::Sha256);
-            hash.addData(chunk);
-            while (!ended) {
-                QByteArray more = f.readLine(SkipChunk);
-                if (more.isEmpty())
-                    break;
-                whole.addData(more);
-                ended = more.endsWith('\n');
-                if (ended)
-                    more.chop(1);
-                hash.addData(more);
+        for (qsizetype from = 0; from < chunk.size();) {
+            const qsizetype end = chunk.indexOf('\n', from);
+            const QByteArrayView piece(chunk.constData() + from, (end < 0 ? chunk.size() : end) - from);
+            if (tooLong) {
+                longLine.addData(piece);
+            } else {
+                current.append(piece);
+                if (current.size() > MaxLineBytes) {
+                    tooLong = true;
+                    longLine.addData(current);
+                    current.clear();
+                }
             }
-            line.parsed.problem = Problem::TooLong;
-            line.hash = hash.result().toHex();
-            line.incomplete = !ended;
-            lines.append(line);
-            continue;
+            if (end < 0)
+                break;
+            endLine(true);
+            from = end + 1;
         }
-        line.incomplete = !ended;
-        line.parsed = parseEntryLine(chunk);
-        line.hash = lineHash(chunk);
-        last = chunk;
-        lines.append(line);
     }
+    if (tooLong || !current.isEmpty())
+        endLine(false);
     if (f.error() != QFileDevice::NoError)
         return unreadable(f.errorString());
 
