@@ -423,20 +423,22 @@ AppendResult Journal::writePending()
         return result;
     }
 
-    const QString path = currentPath();
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
     // Unbuffered: the line goes to the system in one write; nothing stays in
     // a buffer that a later close could still write.
-    bool opened = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    QFile file;
+    const auto openCurrent = [this, &file] {
+        file.setFileName(currentPath());
+        QDir().mkpath(QFileInfo(file.fileName()).path());
+        return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    };
+    bool opened = openCurrent();
     if (opened && file.size() != m_currentSize) {
         // Written to since the check (another instance of the program): read it again.
         file.close();
         open();
-        file.setFileName(currentPath());
-        opened = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)
-            && file.size() == m_currentSize;
+        opened = openCurrent() && file.size() == m_currentSize;
     }
+    const QString path = file.fileName();
     tell();
     if (!opened) {
         result.error = file.errorString().isEmpty() ? rs("journal.rsgeaendertwaehrend") : file.errorString();
