@@ -26,10 +26,10 @@ public:
     struct Prompts
     {
         // A path for the export, or empty when the user cancelled.
-        std::function<QString(const QString &caption, const QString &suggestion, const QString &filter)> askExportPath;
+        std::function<QString(const QString &caption, const QString &suggestion, const QString &filter)> askExportPath = {};
         // Asked before the export replaces an existing file: replace it?
-        std::function<bool(const QString &path)> askOverwrite;
-        std::function<void(const QString &text)> showMessage;
+        std::function<bool(const QString &path)> askOverwrite = {};
+        std::function<void(const QString &text)> showMessage = {};
     };
 
     // Item data of the filters' "all" entries.
