@@ -142,6 +142,7 @@ bool renderTrend(const QDir &folder, bool (*save)(QWidget *, const QDir &, const
 // The windows in the shipped languages (after the German renders).
 bool renderTranslatedWindows(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &));
 bool renderReport(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_report.cpp
+bool renderJournal(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_journal.cpp
 
 int main(int argc, char *argv[])
 {
@@ -224,5 +225,6 @@ int main(int argc, char *argv[])
     ok &= renderTranslatedWindows(folder, save);
     ok &= renderReport(folder, save);
     ok &= renderTrend(folder, save);
+    ok &= renderJournal(folder, save);
     return ok ? 0 : 1;
 }
