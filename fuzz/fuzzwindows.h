@@ -42,6 +42,7 @@ struct FuzzWindowsOwner : FuzzWindows
         environment.openSettings = tavix::iniSettingsOpener(settings);
         environment.port = &device;
         environment.programDir = dir.path();
+        environment.journalPath = dir.filePath(QStringLiteral("journal.jsonl"));
         windows = std::make_unique<tavix::AppWindows>(environment);
         form1()->easyHID()->SwitchReadThread(false);
         form1()->StartTimerTimer();

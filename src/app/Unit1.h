@@ -29,8 +29,10 @@ namespace tavix::device { class TEasyHID; }
 namespace tavix::live { struct ScaleInputs; }
 namespace tavix::report { struct ReportControls; }
 namespace tavix::compare { enum class Field; }
+namespace tavix::journal { class Journal; struct JournalEntry; enum class Action; }
 class TfrReport;
 class CompareWindow;
+class JournalWindow;
 
 class TForm1 : public QMainWindow
 {
@@ -286,6 +288,29 @@ private:
     CompareWindow *m_compare = nullptr;
     std::optional<tavix::wire::ConfigBlock> m_deviceBlock;
     std::optional<tavix::wire::ConfigBlock> m_sentBlock; // the write waiting for its answer
+
+    // The change journal (src/journal): a write, a read, opening and saving a
+    // configuration file each append an entry.
+public:
+    tavix::journal::Journal &journal() { return *m_journal; }
+    JournalWindow *journalWindow() const { return m_journalWindow; }
+public slots:
+    void Journal1Click();
+private:
+    void wireJournalControls();
+    tavix::journal::JournalEntry journalEntry(tavix::journal::Action action) const;
+    void appendToJournal(tavix::journal::JournalEntry entry);
+    // The entries: what the device held and now holds; what the screen
+    // showed before a read or an opened file and shows now; a saved file.
+    void journalWrite(const tavix::wire::ConfigBlock &written);
+    void journalRead(const tavix::wire::ConfigBlock &screenBefore, const tavix::wire::ConfigBlock &read);
+    void journalFile(tavix::journal::Action action, const QString &path, const QByteArray &sha256,
+                     const std::optional<tavix::wire::ConfigBlock> &screenBefore);
+    std::unique_ptr<tavix::journal::Journal> m_journal;
+    JournalWindow *m_journalWindow = nullptr;
+    QTimer m_journalRetry;
+    // The device's configuration checksum as its last measurement reported it.
+    std::optional<quint16> m_reportedDeviceCrc;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -8,6 +8,7 @@
 #include "app/fileversion.h"
 #include "app/rangetable.h"
 #include "configfile/configfile.h"
+#include "journal/journalentry.h"
 #include "i18n/messages.h"
 
 #include <QDir>
@@ -68,8 +69,9 @@ void TForm1::SaveAs(const QString &chosenPath)
 {
     UpdatePanel(QStringLiteral("SaveAs"));
     const QString path = configfile::withFileExtension(chosenPath);
+    QByteArray sha256;
     const configfile::FileResult result =
-        configfile::saveConfiguration(path, tavix::ReadFileVersion(), deviceConfig());
+        configfile::saveConfiguration(path, tavix::ReadFileVersion(), deviceConfig(), &sha256);
     statusPanel(0)->clear();
     if (!result.ok()) {
         // The path did not become the current file: "Speichern" still
@@ -80,6 +82,7 @@ void TForm1::SaveAs(const QString &chosenPath)
     CurrentFileName = path;
     ui->Speichern1->setEnabled(true);
     statusPanel(1)->setText(QDir::toNativeSeparators(CurrentFileName));
+    journalFile(tavix::journal::Action::Save, path, sha256, std::nullopt);
 }
 
 void TForm1::ffnen1Click()
@@ -109,9 +112,11 @@ void TForm1::ffnen1Click()
                         + rs("unit1.rsversionswarnung4"));
     }
 
+    const tavix::wire::ConfigBlock screenBefore = tavix::wire::configBlockFrom(deviceConfig());
     applyStoredConfiguration(stored.config);
     statusPanel(0)->clear();
     UpdatePanel(QStringLiteral("ffnen1Click"));
+    journalFile(tavix::journal::Action::Open, path, loaded.sha256, screenBefore);
 }
 
 void TForm1::applyStoredConfiguration(const tavix::DeviceConfig &config)

@@ -71,6 +71,7 @@ void TForm1::EasyHID1ConnectionEvent(bool Connectstate)
         }
     }
     // Whatever is plugged in next may hold another configuration.
+    m_reportedDeviceCrc.reset();
     noteDeviceBlock(std::nullopt, Connectstate ? rs("compare.rsnichtgelesen") : rs("compare.rsgetrennt"));
 }
 
@@ -175,6 +176,8 @@ void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
         break;
     case Action::FinishOk:
         // The device now holds what was sent.
+        if (m_sentBlock)
+            journalWrite(*m_sentBlock);
         noteDeviceBlock(m_sentBlock);
         if (Form2)
             Form2->FinishOk();
@@ -187,12 +190,15 @@ void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
             Form2->FinishError(reception.text);
         }
         break;
-    case Action::ApplyBlock:
+    case Action::ApplyBlock: {
+        const wire::ConfigBlock screenBefore = wire::configBlockFrom(deviceConfig());
         noteDeviceBlock(reception.block);
         if (Form2)
             Form2->FinishOk();
         applyReadConfiguration(reception.block);
+        journalRead(screenBefore, reception.block);
         break;
+    }
     case Action::CompareBlock:
         noteDeviceBlock(reception.block);
         break;
@@ -200,12 +206,14 @@ void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
         noteTrendGap(tavix::live::TrendGap::Rejected);
         break;
     case Action::Mismatch:
+        m_reportedDeviceCrc = reception.measurement.configCrc;
         // The device changed behind the program's back.
         if (m_deviceBlock && m_deviceBlock->crc() != reception.measurement.configCrc)
             noteDeviceBlock(std::nullopt, rs("compare.rsveraltet"));
         showMismatch();
         break;
     case Action::Sample:
+        m_reportedDeviceCrc = reception.measurement.configCrc;
         showAcceptedSample(reception.measurement);
         break;
     }
