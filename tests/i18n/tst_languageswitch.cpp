@@ -92,13 +92,6 @@ QList<int> pictures(QComboBox *box)
     return indexes;
 }
 
-// A user's choice in a drop-down list.
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 void copyShippedCatalogues(const WindowFixture &f)
 {
     QVERIFY(f.install(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), u"languages"_s));

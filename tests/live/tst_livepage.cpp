@@ -25,23 +25,6 @@ QByteArray bytesOf(const wire::Report &report)
     return QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size()));
 }
 
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
-[[nodiscard]] bool showAndConnect(WindowFixture &f)
-{
-    TForm1 *form = f.start();
-    form->StopLivePolling(); // no timer request between the steps
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form))
-        return false;
-    f.device.plugIn();
-    return QTest::qWaitFor([form] { return form->EasyHID1->IsConnected(); }, 5000);
-}
-
 // A measurement answer that matches the configuration shown.
 QByteArray measurement(TForm1 *form, quint32 compensated, quint16 temperature, quint8 length = 29)
 {
