@@ -6,6 +6,7 @@
 #include "app/windowfixture.h"
 
 #include "device/EasyHID.h"
+#include "device/reporttesting.h"
 #include "device/wireformat.h"
 #include "i18n/messages.h"
 #include "live/scalepanel.h"
@@ -19,11 +20,6 @@ namespace wire = tavix::wire;
 using tavix::live::Panel;
 
 namespace {
-
-QByteArray bytesOf(const wire::Report &report)
-{
-    return QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size()));
-}
 
 // A measurement answer that matches the configuration shown.
 QByteArray measurement(TForm1 *form, quint32 compensated, quint16 temperature, quint8 length = 29)
