@@ -1,9 +1,9 @@
 #pragma once
 
-// Builds the program's five windows for a window test, a render or a
-// benchmark: settings in a scratch INI file (never the user's), the simulated
-// transmitter as the device, and a scratch program folder unless one is given.
-// Below it, what the window tests and renders do with them.
+// Builds the program's five windows for a window test, a render, a benchmark
+// or a fuzz target: settings in a scratch INI file (never the user's), the
+// simulated transmitter as the device, and a scratch program folder unless one
+// is given. Below it, what the window tests and renders do with them.
 
 #include "app/Unit1.h"
 #include "app/appwindows.h"
@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-// QTest's waiting, which QtCore and QtWidgets hold: the benchmark links no
-// QtTest.
+// QTest's waiting, which QtCore and QtWidgets hold: the benchmark and the
+// fuzz targets link no QtTest.
 #include <QtCore/qtestsupport_core.h>
 #include <QtWidgets/qtestsupport_widgets.h>
 
