@@ -41,8 +41,8 @@ struct FileMenu
 
     FileMenu()
     {
-        windows.form1()->askFilePath = [this](TForm1::FilePathPurpose) { return answer; };
-        windows.form1()->showFileMessage = [this](const QString &text) { messages << text; };
+        windows.form1()->setPrompts({.askFilePath = [this](const TForm1::FileQuestion &) { return answer; },
+                                     .showFileMessage = [this](const QString &text) { messages << text; }});
         startBytes = save(QStringLiteral("start.qob"));
     }
 

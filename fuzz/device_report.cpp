@@ -70,10 +70,10 @@ void paintPanels(TForm1 *form)
 void reset(FuzzWindows &f)
 {
     TForm1 *form = f.form1();
-    form->ServiceLevel = 0;
-    form->PendingTransfer = TForm1::Transfer::Read;
+    form->setServiceLevel(0);
+    form->transferSession().begin(tavix::device::TransferSession::Transfer::Read);
     handOver(form, wire::configAnswer('S', tavix::device::SimulatedTransmitter::startBlock()));
-    form->PendingTransfer = TForm1::Transfer::None;
+    form->transferSession().abandon();
     form->StopLivePolling();
     f.windows->form2()->close();
     f.windows->form3()->close();
@@ -100,18 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool fixConfigCrc = scene & 0x04;
     const bool matchMeasurement = scene & 0x08;
     if (scene & 0x10)
-        form->ServiceLevel = tavix::FullServiceCode;
+        form->setServiceLevel(tavix::FullServiceCode);
     switch (scene & 0x03) {
     case 1:
-        form->PendingTransfer = TForm1::Transfer::Read;
+        form->transferSession().begin(tavix::device::TransferSession::Transfer::Read);
         break;
     case 2:
-        form->PendingTransfer = TForm1::Transfer::Write;
+        form->transferSession().begin(tavix::device::TransferSession::Transfer::Write);
         break;
     default:
         break;
     }
-    if (form->PendingTransfer != TForm1::Transfer::None) {
+    if (form->transferSession().pending() != tavix::device::TransferSession::Transfer::None) {
         f.windows->form2()->show();
         f.windows->form2()->StartProgress(QStringLiteral("fuzz"));
     }

@@ -35,8 +35,8 @@ struct FuzzWindows : FuzzApplication, WindowFixture
     FuzzWindows()
     {
         start();
-        form1()->EasyHID1->SwitchReadThread(false);
-        form1()->StartTimer.stop();
+        form1()->easyHID()->SwitchReadThread(false);
+        form1()->StartTimerTimer();
         QCoreApplication::sendPostedEvents();
     }
     ~FuzzWindows() { stop(); }

@@ -8,6 +8,7 @@
 #include "app/registry.h"
 #include "app/servicelevel.h"
 #include "device/EasyHID.h"
+#include "device/Unit2.h"
 #include "i18n/messages.h"
 #include "report/frreport.h"
 #include "tools/Unit4.h"
@@ -16,7 +17,12 @@
 #include <QAbstractSpinBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QStatusBar>
 
@@ -44,7 +50,8 @@ void showToolWindow(QWidget *window)
 } // namespace
 
 TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), m_environment(environment)
+    : QMainWindow(parent), m_trendRecorder(tavix::ReadFileVersion()), ui(std::make_unique<Ui::TForm1>()),
+      m_environment(environment)
 {
     initResources();
     ui->setupUi(this);
@@ -84,14 +91,15 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
 
     EasyHID1 = new tavix::device::TEasyHID(*m_environment.port, this);
     EasyHID1->setObjectName(QStringLiteral("EasyHID1"));
-    EasyHID1->USBSettings().setVID(58039);
-    EasyHID1->USBSettings().setPID(9);
-    EasyHID1->setOutputReportByteLength(64);
+    EasyHID1->USBSettings().setVID(tavix::wire::VendorId);
+    EasyHID1->USBSettings().setPID(tavix::wire::ProductId);
+    EasyHID1->setOutputReportByteLength(qint64(tavix::wire::ReportSize));
 
     StartTimer.setInterval(1000);
     GetTimer.setInterval(1000);
     GetTimer.setSingleShot(false);
 
+    setupPrompts();
     wireApplicationControls();
     wireSettingsControls();
     wireLogControls();
@@ -120,6 +128,8 @@ void TForm1::attachWindows(TForm2 *form2, TForm3 *form3, TForm4 *form4, TForm5 *
     Form3 = form3;
     Form4 = form4;
     Form5 = form5;
+    if (Form2)
+        connect(Form2, &TForm2::transferAbandoned, this, [this] { m_transfer.abandon(); });
 }
 
 void TForm1::setupStatusBar()
@@ -151,6 +161,39 @@ QSize TForm1::clientAreaSize() const
 QLabel *TForm1::statusPanel(int index) const
 {
     return (index >= 0 && index < 4) ? m_statusPanels[index] : nullptr;
+}
+
+void TForm1::setupPrompts()
+{
+    m_prompts.askFilePath = [this](const FileQuestion &question) {
+        if (question.kind == FileQuestion::Kind::Open)
+            return QFileDialog::getOpenFileName(this, question.caption, question.suggestion, question.filter);
+        return QFileDialog::getSaveFileName(this, question.caption, question.suggestion, question.filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    };
+    m_prompts.askOverwrite = [this](const QString &path) {
+        // Our own button texts: the standard ones would stay English.
+        QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                        rs("unit1.rsdateiersetzen") + QLatin1Char('\n') + QDir::toNativeSeparators(path),
+                        QMessageBox::NoButton, this);
+        QPushButton *replace = box.addButton(rs("unit1.rsersetzen"), QMessageBox::AcceptRole);
+        box.setDefaultButton(box.addButton(rs("unit1.rsabbrechen"), QMessageBox::RejectRole));
+        box.exec();
+        return box.clickedButton() == replace;
+    };
+    m_prompts.showFileMessage = [this](const QString &text) {
+        QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text);
+    };
+}
+
+void TForm1::setPrompts(const Prompts &answers)
+{
+    if (answers.askFilePath)
+        m_prompts.askFilePath = answers.askFilePath;
+    if (answers.askOverwrite)
+        m_prompts.askOverwrite = answers.askOverwrite;
+    if (answers.showFileMessage)
+        m_prompts.showFileMessage = answers.showFileMessage;
 }
 
 void TForm1::wireApplicationControls()
@@ -264,6 +307,11 @@ void TForm1::ApplyLivePolling()
 
 void TForm1::StopLivePolling()
 {
-    LivePolling = false;
+    setLivePolling(false);
+}
+
+void TForm1::setLivePolling(bool on)
+{
+    LivePolling = on;
     ApplyLivePolling();
 }

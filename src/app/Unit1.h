@@ -7,8 +7,8 @@
 #include "app/appwindows.h"
 #include "app/deviceconfig.h"
 #include "device/wireformat.h"
-#include "live/csvrecording.h"
-#include "live/trendbuffer.h"
+#include "device/transfersession.h"
+#include "live/trendrecorder.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -46,17 +46,24 @@ public:
     static constexpr int ProtocolLogMaxLines = 50000;
 
     // State (read by the dialogs and the tests).
-    int ServiceLevel = 0;
-    int LanguageIndex = 0;
-    bool LivePolling = false;
-    QString CurrentFileName;
-    QString LastReportText;
-    double LiveTemperature = 0;
-    double LiveConductivity = 0;
+    int serviceLevel() const { return ServiceLevel; }
+    // The level the registry gave at start; fuzz targets try the others.
+    void setServiceLevel(int level) { ServiceLevel = level; }
+    int languageIndex() const { return LanguageIndex; }
+    bool livePolling() const { return LivePolling; }
+    // LivePolling := on, then ApplyLivePolling.
+    void setLivePolling(bool on);
+    QString currentFileName() const { return CurrentFileName; }
+    QString lastReportText() const { return LastReportText; }
+    double liveTemperature() const { return LiveTemperature; }
+    double liveConductivity() const { return LiveConductivity; }
 
-    tavix::device::TEasyHID *EasyHID1 = nullptr;
-    QTimer StartTimer;
-    QTimer GetTimer;
+    tavix::device::TEasyHID *easyHID() const { return EasyHID1; }
+    // The refresh a second after the start, and the polling timer.
+    const QTimer &startRefreshTimer() const { return StartTimer; }
+    const QTimer &pollingTimer() const { return GetTimer; }
+    // Tests poll faster than once a second.
+    void setPollingInterval(int milliseconds) { GetTimer.setInterval(milliseconds); }
 
     // Configuration model.
     tavix::DeviceConfig deviceConfig() const;
@@ -87,14 +94,9 @@ public:
     // in the protocol log.
     tavix::wire::Report BuildConfigFrame();
 
-    // Device link: the configuration transfer waiting for its answer. "Lesen"
-    // waits for an "S", "Schreiben" for an "s"; the wait ends with that answer
-    // (also after the timeout), with an error answer, or when the user closes
-    // the progress dialog. A configuration answer nothing waits for is only
-    // logged, so a stale answer can neither finish another transfer nor
-    // overwrite the settings.
-    enum class Transfer { None, Read, Write };
-    Transfer PendingTransfer = Transfer::None;
+    // Device link: the configuration transfer waiting for its answer, and
+    // the meaning of every report the device sends.
+    tavix::device::TransferSession &transferSession() { return m_transfer; }
 
     // Shows an accepted measurement on the "Live" page.
     void ShowLiveSample(const tavix::wire::LiveSample &sample);
@@ -180,13 +182,36 @@ public slots:
     void Panel_LFPaint();
     void Panel_TemperaturPaint();
 
+    // Questions and messages to the user: the standard dialogs, unless a
+    // test or a fuzz target answers instead.
+public:
+    struct FileQuestion
+    {
+        enum class Kind { Open, Save };
+        Kind kind = Kind::Open;
+        QString caption;
+        QString suggestion; // path or folder the dialog starts with
+        QString filter;     // e.g. "Konfigurationsdatei (*.qob)"
+    };
+    struct Prompts
+    {
+        // A path, or empty when the user cancelled. Saving never asks about
+        // replacing a file: a configuration file is updated in place, and a
+        // recording asks with askOverwrite once ".csv" is added.
+        std::function<QString(const FileQuestion &question)> askFilePath;
+        // Asked before a recording replaces an existing file: replace it?
+        std::function<bool(const QString &path)> askOverwrite;
+        std::function<void(const QString &text)> showFileMessage;
+    };
+    // Replaces the prompts given, keeps the others.
+    void setPrompts(const Prompts &answers);
+    const Prompts &prompts() const { return m_prompts; }
+private:
+    void setupPrompts();
+    Prompts m_prompts;
+
     // Configuration files.
 public:
-    enum class FilePathPurpose { Open, Save, Recording };
-    // The file commands ask for a path (empty: cancelled) and show their
-    // messages through these: the real dialogs, unless a test answers instead.
-    std::function<QString(FilePathPurpose)> askFilePath;
-    std::function<void(const QString &text)> showFileMessage;
     void SaveAs(const QString &path);
 public slots:
     void Speichern1Click();
@@ -194,11 +219,13 @@ public slots:
     void ffnen1Click();
 private:
     void wireConfigFileControls();
+    // What "Öffnen" and "Speichern unter" ask: the configuration files.
+    FileQuestion configFileQuestion(FileQuestion::Kind kind) const;
     void applyStoredConfiguration(const tavix::DeviceConfig &config);
 
     // Configuration report (src/report).
 public:
-    TfrReport *frReport1 = nullptr;
+    TfrReport *reportComponent() const { return frReport1; }
     // The template of the selected language (fallback led_de.lrf); writes
     // the "SP:" line to the protocol log.
     QString reportTemplatePath();
@@ -216,18 +243,16 @@ private:
     // file; a rejected answer, polling switched off and unplugging leave a
     // gap in the trend.
 public:
-    const tavix::live::TrendBuffer &trend() const { return m_trend; }
-    bool isRecording() const { return m_recorder.isOpen(); }
-    QString recordingPath() const { return m_recorder.path(); }
+    const tavix::live::TrendBuffer &trend() const { return m_trendRecorder.trend(); }
+    bool isRecording() const { return m_trendRecorder.isRecording(); }
+    QString recordingPath() const { return m_trendRecorder.recordingPath(); }
     // Starts recording to the file (".csv" added when missing); asks before
     // replacing an existing file. False when nothing is recorded.
     bool StartRecording(const QString &chosenPath);
     void StopRecording();
     // The time a measurement is taken at: now, unless a test or a render
     // says otherwise.
-    std::function<QDateTime()> sampleClock;
-    // Asked before a recording replaces an existing file: replace it?
-    std::function<bool(const QString &path)> askOverwrite;
+    void setSampleClock(tavix::live::TrendRecorder::Clock clock) { m_trendRecorder.setClock(std::move(clock)); }
 public slots:
     void BtnAufzeichnenClick();
 private:
@@ -236,8 +261,7 @@ private:
     void noteTrendGap(tavix::live::TrendGap reason);
     void showRecordingState();
     QString askRecordingPath();
-    tavix::live::TrendBuffer m_trend;
-    tavix::live::CsvRecorder m_recorder;
+    tavix::live::TrendRecorder m_trendRecorder;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -258,15 +282,28 @@ private:
     void sendCommand(const tavix::wire::Report &command);
     void sendOutputTest(quint8 tenthsOfMilliAmp);
     void showProgress(const QString &title);
-    void finishTransferError(const QString &text);
-    bool answerAwaited(Transfer transfer, const QString &receivedLine);
-    bool configAnswerAccepted(const quint8 *data, bool readAnswer);
-    void applyReadConfiguration(const quint8 *data);
-    void receiveMeasurement(const quint8 *data);
+    void applyReadConfiguration(const tavix::wire::ConfigBlock &block);
+    void showMismatch();
+    void showAcceptedSample(const tavix::wire::MeasurementAnswer &answer);
     tavix::CellConstantChoice selectedCellConstant() const;
 
     std::unique_ptr<Ui::TForm1> ui;
     tavix::AppEnvironment m_environment;
+
+    // State of the window, named as the program has always named it.
+    int ServiceLevel = 0;
+    int LanguageIndex = 0;
+    bool LivePolling = false;
+    QString CurrentFileName;
+    QString LastReportText;
+    double LiveTemperature = 0;
+    double LiveConductivity = 0;
+    tavix::device::TEasyHID *EasyHID1 = nullptr;
+    QTimer StartTimer;
+    QTimer GetTimer;
+    TfrReport *frReport1 = nullptr;
+    tavix::device::TransferSession m_transfer;
+
     tavix::RangeDerived m_derived;
     QLabel *m_statusPanels[4] = {};
     QPalette m_defaultButtonPalette;

@@ -258,6 +258,7 @@ void TForm1::FloatSpinEdit_g_minChange()
     StopLivePolling();
     if (const auto to = tavix::ledRuleA(ui->FloatSpinEdit_g_min->value(), ui->FloatSpinEdit_g_max->value(), m_derived.ledStep))
         ui->FloatSpinEdit_g_max->setValue(*to);
+    // "Exit", not "Change": the trace tag is fixed as it reads.
     UpdatePanel(QStringLiteral("edit_g_minExit"));
 }
 
@@ -266,6 +267,7 @@ void TForm1::FloatSpinEdit_g_maxChange()
     StopLivePolling();
     if (const auto from = tavix::ledRuleB(ui->FloatSpinEdit_g_min->value(), ui->FloatSpinEdit_g_max->value(), m_derived.ledStep))
         ui->FloatSpinEdit_g_min->setValue(*from);
+    // "Exit", not "Change": the trace tag is fixed as it reads.
     UpdatePanel(QStringLiteral("edit_g_maxExit"));
 }
 
@@ -275,6 +277,7 @@ void TForm1::CB_Analog1OutChange() { UpdatePanel(QStringLiteral("CB_Analog1OutCh
 void TForm1::CB_Analog1OutClick() { StopLivePolling(); }
 void TForm1::CB_analog2_quelleChange() { UpdatePanel(QStringLiteral("CB_analog2_quelleChange")); }
 void TForm1::CB_analog2_quelleClick() { StopLivePolling(); }
+// "Analog12", not "Analog2": the trace tag is fixed as it reads.
 void TForm1::CB_Analog2OutChange() { UpdatePanel(QStringLiteral("CB_Analog12OutChange")); }
 void TForm1::CB_Analog2OutClick() { StopLivePolling(); }
 

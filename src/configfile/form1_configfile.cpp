@@ -11,10 +11,7 @@
 #include "i18n/messages.h"
 
 #include <QDir>
-#include <QFileDialog>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QMessageBox>
 
 using tavix::i18n::rs;
 namespace configfile = tavix::configfile;
@@ -60,24 +57,13 @@ void TForm1::wireConfigFileControls()
     connect(ui->Speichern1, &QAction::triggered, this, &TForm1::Speichern1Click);
     connect(ui->Speichernunter1, &QAction::triggered, this, &TForm1::Speichernunter1Click);
     connect(ui->ffnen1, &QAction::triggered, this, &TForm1::ffnen1Click);
+}
 
-    askFilePath = [this](FilePathPurpose purpose) {
-        if (purpose == FilePathPurpose::Recording)
-            return askRecordingPath(); // src/live
-        const QString filter = rs("unit1.rskonfigurationsdatei") + QStringLiteral(" (*.qob)");
-        if (purpose == FilePathPurpose::Save) {
-            // Saving updates an existing file in place, so overwriting it
-            // needs no question.
-            return QFileDialog::getSaveFileName(this, ui->Speichernunter1->text().remove(QLatin1Char('&')),
-                                                CurrentFileName, filter, nullptr,
-                                                QFileDialog::DontConfirmOverwrite);
-        }
-        return QFileDialog::getOpenFileName(this, ui->ffnen1->text().remove(QLatin1Char('&')),
-                                            CurrentFileName, filter);
-    };
-    showFileMessage = [this](const QString &text) {
-        QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text);
-    };
+TForm1::FileQuestion TForm1::configFileQuestion(FileQuestion::Kind kind) const
+{
+    const QAction *command = kind == FileQuestion::Kind::Open ? ui->ffnen1 : ui->Speichernunter1;
+    return {kind, command->text().remove(QLatin1Char('&')), CurrentFileName,
+            rs("unit1.rskonfigurationsdatei") + QStringLiteral(" (*.qob)")};
 }
 
 void TForm1::Speichern1Click()
@@ -91,7 +77,7 @@ void TForm1::Speichern1Click()
 void TForm1::Speichernunter1Click()
 {
     confirmPendingEdit();
-    const QString path = askFilePath(FilePathPurpose::Save);
+    const QString path = m_prompts.askFilePath(configFileQuestion(FileQuestion::Kind::Save));
     if (!path.isEmpty())
         SaveAs(path);
 }
@@ -106,7 +92,7 @@ void TForm1::SaveAs(const QString &chosenPath)
     if (!result.ok()) {
         // The path did not become the current file: "Speichern" still
         // writes where it wrote before.
-        showFileMessage(problemMessage("unit1.rsnichtgespeichert", path, result));
+        m_prompts.showFileMessage(problemMessage("unit1.rsnichtgespeichert", path, result));
         return;
     }
     CurrentFileName = path;
@@ -116,14 +102,14 @@ void TForm1::SaveAs(const QString &chosenPath)
 
 void TForm1::ffnen1Click()
 {
-    const QString path = askFilePath(FilePathPurpose::Open);
+    const QString path = m_prompts.askFilePath(configFileQuestion(FileQuestion::Kind::Open));
     if (path.isEmpty())
         return;
 
     configfile::IniDocument document;
     const configfile::FileResult read = configfile::readIniFile(path, &document);
     if (!read.ok()) {
-        showFileMessage(problemMessage("unit1.rsnichtgeoeffnet", path, read));
+        m_prompts.showFileMessage(problemMessage("unit1.rsnichtgeoeffnet", path, read));
         return;
     }
     const configfile::StoredConfiguration stored = configfile::readConfiguration(document);
@@ -131,13 +117,13 @@ void TForm1::ffnen1Click()
     // A rejected file does not become the current file, or the next
     // "Speichern" would overwrite it with these settings.
     if (stored.type != QLatin1String(configfile::ProgramType)) {
-        showFileMessage(rs("unit1.rsdevicefalsch") + stored.type);
+        m_prompts.showFileMessage(rs("unit1.rsdevicefalsch") + stored.type);
         return;
     }
     // The switching points are in the unit of the file's range; with a range
     // the selector does not know they would mean nothing.
     if (!tavix::rangeRow(stored.config.rangeIndex)) {
-        showFileMessage(rs("unit1.rsmessbereichdatei") + QString::number(stored.config.rangeIndex));
+        m_prompts.showFileMessage(rs("unit1.rsmessbereichdatei") + QString::number(stored.config.rangeIndex));
         return;
     }
 
@@ -147,7 +133,7 @@ void TForm1::ffnen1Click()
 
     const QString programVersion = tavix::ReadFileVersion();
     if (stored.version != programVersion) {
-        showFileMessage(rs("unit1.rsversionswarnung1") + QLatin1Char('\n')
+        m_prompts.showFileMessage(rs("unit1.rsversionswarnung1") + QLatin1Char('\n')
                         + rs("unit1.rsversionswarnung2") + QStringLiteral(": ") + stored.version + QLatin1Char('\n')
                         + rs("unit1.rsversionswarnung3") + QStringLiteral(": ") + programVersion + QLatin1Char('\n')
                         + rs("unit1.rsversionswarnung4"));

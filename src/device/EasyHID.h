@@ -12,6 +12,7 @@
 // init()/exit() of the port, the program does that once at start and end.
 
 #include "device/hidport.h"
+#include "device/wireformat.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -61,7 +62,7 @@ class TUsbHidBackgroundThread final
 public:
     enum class Notification { Status, Connected, Disconnected, Data, Text };
 
-    static constexpr int ReportLength = 64;
+    static constexpr int ReportLength = int(wire::ReportSize);
     static constexpr int SearchPauseMs = 200;
     static constexpr int ReadTimeoutMs = 100;
 

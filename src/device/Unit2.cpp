@@ -20,15 +20,14 @@ TForm2::TForm2(TForm1 *mainWindow, QWidget *parent)
     ui->Log->setMaximumBlockCount(LogMaxLines);
     // Closing the dialog (its button, the close box, Escape) gives the
     // transfer up: an answer arriving afterwards finishes nothing.
-    connect(this, &QDialog::finished, this, [this] { m_mainWindow->PendingTransfer = TForm1::Transfer::None; });
+    connect(this, &QDialog::finished, this, &TForm2::transferAbandoned);
 }
 
 TForm2::~TForm2() = default;
 
 void TForm2::StartProgress(const QString &Title)
 {
-    m_mainWindow->LivePolling = false;
-    m_mainWindow->ApplyLivePolling();
+    m_mainWindow->StopLivePolling();
     TickCount = 0;
     ui->ProgressBar1->setValue(0);
     Timer1.start();
@@ -52,10 +51,8 @@ void TForm2::FinishOk()
 {
     Timer1.stop();
     close();
-    if (m_mainWindow->ServiceLevel == 0) {
-        m_mainWindow->LivePolling = true;
-        m_mainWindow->ApplyLivePolling();
-    }
+    if (m_mainWindow->serviceLevel() == 0)
+        m_mainWindow->setLivePolling(true);
 }
 
 void TForm2::FinishError(const QString &Text)

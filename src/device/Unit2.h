@@ -32,6 +32,11 @@ public:
 
     Ui::TForm2 *form() const { return ui.get(); }
 
+signals:
+    // The user closed the dialog: the transfer is given up, and an answer
+    // arriving afterwards finishes nothing.
+    void transferAbandoned();
+
 public slots:
     void Timer1Timer();
     void Button1Click();

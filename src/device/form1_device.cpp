@@ -10,9 +10,9 @@
 #include "device/EasyHID.h"
 #include "device/Unit2.h"
 #include "device/Unit3.h"
+#include "device/transfersession.h"
 #include "device/wireformat.h"
 #include "i18n/messages.h"
-#include "tools/hexdump.h"
 
 #include <QLabel>
 #include <QTextDocument>
@@ -21,18 +21,6 @@ using tavix::i18n::rs;
 namespace wire = tavix::wire;
 
 namespace {
-
-constexpr QChar CarriageReturn(13);
-
-QString hex4(unsigned value)
-{
-    return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
-}
-
-QByteArrayView reportBytes(const quint8 *data, std::size_t from, std::size_t to)
-{
-    return QByteArrayView(reinterpret_cast<const char *>(data) + from, qsizetype(to - from + 1));
-}
 
 // Keeps the size the form gives the window; only its position changes.
 void centreOver(QWidget *window, const QWidget *over)
@@ -99,13 +87,7 @@ void TForm1::showProgress(const QString &title)
 wire::Report TForm1::BuildConfigFrame()
 {
     const wire::Report frame = wire::BuildConfigFrame(deviceConfig());
-    // The dump shows the bytes as the device receives them: without the
-    // report number, padded to 64 bytes.
-    QByteArray asReceived(reinterpret_cast<const char *>(frame.data()) + 2, int(frame.size()) - 2);
-    asReceived.append(2, '\0');
-    appendProtocolLine(QStringLiteral("Config:"));
-    appendHexDump(asReceived);
-    appendProtocolLine(QStringLiteral("HEXS:") + tavix::tools::HexString(asReceived));
+    ui->Memo_Log->appendLines(tavix::device::commandLines(frame));
     return frame;
 }
 
@@ -116,10 +98,9 @@ void TForm1::BtnLesenClick()
     CurrentFileName.clear();
     statusPanel(1)->setText(CurrentFileName);
     ui->Speichern1->setEnabled(false);
-    LivePolling = false;
-    ApplyLivePolling();
+    StopLivePolling();
     sendCommand(wire::configReadRequest());
-    PendingTransfer = Transfer::Read;
+    m_transfer.begin(tavix::device::TransferSession::Transfer::Read);
     showProgress(rs("unit1.rsleseconfig"));
 }
 
@@ -129,12 +110,11 @@ void TForm1::BtnSchreibenClick()
     confirmPendingEdit();
     if (!EasyHID1->IsConnected())
         return;
-    LivePolling = false;
-    ApplyLivePolling();
+    StopLivePolling();
     ui->Memo_Log->clear();
     const wire::Report frame = BuildConfigFrame();
     sendCommand(frame);
-    PendingTransfer = Transfer::Write;
+    m_transfer.begin(tavix::device::TransferSession::Transfer::Write);
     showProgress(rs("unit1.rsschreibeconfig"));
 }
 
@@ -162,126 +142,54 @@ void TForm1::BtnGetVersionClick()
 }
 
 // ---- Answers ---------------------------------------------------------------
-
-void TForm1::finishTransferError(const QString &text)
-{
-    PendingTransfer = Transfer::None;
-    if (Form2)
-        Form2->FinishError(text);
-}
-
-bool TForm1::answerAwaited(Transfer transfer, const QString &receivedLine)
-{
-    if (PendingTransfer != transfer) {
-        // A late answer of a transfer given up, or of one that was replaced:
-        // it must neither finish the running transfer nor touch the settings.
-        appendProtocolLine(receivedLine + QStringLiteral(": nicht erwartet, verworfen"));
-        return false;
-    }
-    PendingTransfer = Transfer::None;
-    appendProtocolLine(receivedLine);
-    return true;
-}
+// The session decides what a report means; the handler applies that to the
+// controls and dialogs.
 
 void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
 {
     Q_UNUSED(Length); // every report is 64 bytes; the transport drops others
-    const QByteArray bytes(reinterpret_cast<const char *>(Data), int(wire::ReportSize));
-    LastReportText = QString::fromLatin1(bytes);
-    appendHexDump(bytes);
+    using Action = tavix::device::Reception::Action;
+    LastReportText = QString::fromLatin1(reinterpret_cast<const char *>(Data), qsizetype(wire::ReportSize));
+    const tavix::device::Reception reception =
+        m_transfer.receive(Data, [this] { return wire::BuildConfigFrame(deviceConfig()); });
+    if (reception.isMeasurement()) {
+        // Every measurement frame, accepted or not, clears the pointers and
+        // shows its time.
+        DrawScalePanels();
+        SetLastRecv();
+    }
+    ui->Memo_Log->appendLines(reception.lines);
 
-    switch (wire::answerType(Data)) {
-    case wire::AnswerType::CommunicationError:
-        appendProtocolLine(rs("unit1.rskommunikationsfehler"));
-        finishTransferError(rs("unit1.rskommunikationsfehler") + CarriageReturn + rs("unit1.rserneutsenden"));
+    switch (reception.action) {
+    case Action::None:
         break;
-    case wire::AnswerType::ReceiverCrcError:
-        appendProtocolLine(QStringLiteral("Übertragungsproblem / CRC Fehler auf der Empfängerseite"));
-        finishTransferError(rs("unit1.rscrc") + CarriageReturn + rs("unit1.rserneutsenden"));
-        break;
-    case wire::AnswerType::UnknownError:
-        appendProtocolLine(QStringLiteral("Fehler unbekannt"));
-        finishTransferError(rs("unit1.rskommunikationsfehler") + CarriageReturn + rs("unit1.rserneutsenden"));
-        break;
-    case wire::AnswerType::ConfigWritten:
-        if (answerAwaited(Transfer::Write, QStringLiteral("Config Senden empfangen"))
-            && configAnswerAccepted(Data, false) && Form2)
+    case Action::FinishOk:
+        if (Form2)
             Form2->FinishOk();
         break;
-    case wire::AnswerType::ConfigRead:
-        if (answerAwaited(Transfer::Read, QStringLiteral("Config lesen empfangen"))
-            && configAnswerAccepted(Data, true))
-            applyReadConfiguration(Data);
+    case Action::FailTransfer:
+        if (Form2)
+            Form2->FinishError(reception.text);
         break;
-    case wire::AnswerType::Measurement:
-        receiveMeasurement(Data);
+    case Action::ApplyBlock:
+        if (Form2)
+            Form2->FinishOk();
+        applyReadConfiguration(reception.block);
         break;
-    case wire::AnswerType::NotAnswer:
-    case wire::AnswerType::UnknownType:
-        break; // the dump is all
+    case Action::Rejected:
+        noteTrendGap(tavix::live::TrendGap::Rejected);
+        break;
+    case Action::Mismatch:
+        showMismatch();
+        break;
+    case Action::Sample:
+        showAcceptedSample(reception.measurement);
+        break;
     }
 }
 
-bool TForm1::configAnswerAccepted(const quint8 *data, bool readAnswer)
+void TForm1::applyReadConfiguration(const wire::ConfigBlock &block)
 {
-    const wire::ConfigAnswer answer = wire::parseConfigAnswer(data);
-
-    if (answer.lengthByte == wire::ConfigAnswerLength) {
-        appendProtocolLine(QStringLiteral("Länge OK"));
-    } else {
-        const QString text = QStringLiteral("Länge NOK: Erwartet %1, empfangen: %2")
-                                 .arg(wire::ConfigAnswerLength)
-                                 .arg(answer.lengthByte);
-        appendProtocolLine(text);
-        finishTransferError(text);
-        return false;
-    }
-    if (answer.deviceType == wire::DeviceType) {
-        appendProtocolLine(QStringLiteral("Gerätetyp OK"));
-    } else {
-        appendProtocolLine(QStringLiteral("Gerätetyp NOK"));
-        finishTransferError(rs("unit1.rsfalschemesszelle"));
-        return false;
-    }
-    if (answer.formatVersion == wire::FormatVersion) {
-        appendProtocolLine(QStringLiteral("Version OK"));
-    } else {
-        appendProtocolLine(QStringLiteral("Version NOK"));
-        finishTransferError(rs("unit1.rsversionskonflikt"));
-        return false;
-    }
-
-    if (!answer.crcOk) {
-        appendProtocolLine(QStringLiteral("!!! CRC Fehler !!!"));
-        appendProtocolLine(QStringLiteral("CRC Soll: ") + hex4(answer.expectedCrc));
-        if (readAnswer)
-            appendProtocolLine(QStringLiteral("CRC Empfangen2: ") + hex4(answer.receivedCrc2));
-        appendProtocolLine(QStringLiteral("CRC Empfangen: ") + hex4(answer.receivedCrc));
-        finishTransferError(rs("unit1.rscrc1") + CarriageReturn + rs("unit1.rscrc2") + hex4(answer.expectedCrc)
-                            + CarriageReturn + rs("unit1.rscrc3") + hex4(answer.receivedCrc));
-        appendProtocolLine(QStringLiteral("HEXS:")
-                           + tavix::tools::HexString(reportBytes(data, wire::ConfigBlockOffset, wire::CrcOffset + 1)));
-        return false;
-    }
-    return true;
-}
-
-void TForm1::applyReadConfiguration(const quint8 *data)
-{
-    const wire::ConfigBlock block = wire::parseConfigAnswer(data).block;
-    appendProtocolLine(QStringLiteral("CRC OK:"));
-
-    // A range the selector does not know would convert the switching points
-    // with whatever range is shown: refuse the block instead.
-    if (!tavix::rangeRow(block.rangeIndex)) {
-        const QString text = rs("unit1.rsmessbereichunbekannt") + QString::number(block.rangeIndex);
-        appendProtocolLine(QStringLiteral("Messbereich NOK: %1").arg(block.rangeIndex));
-        finishTransferError(text);
-        return;
-    }
-    if (Form2)
-        Form2->FinishOk();
-
     const quint8 mode = block.modeFlags;
     (mode & wire::ModeFlag::Resistance ? ui->RB_Ohm : ui->RB_LF)->setChecked(true);
     const bool zk01 = mode & wire::ModeFlag::CellConstant01;
@@ -301,16 +209,15 @@ void TForm1::applyReadConfiguration(const quint8 *data)
     ui->SE_TK_LIN->setValue(wire::coefficientFromByte(block.linearCoefficient));
     ui->FSE_ZK->setValue(wire::adjustmentFromByte(quint8(block.adjustment)));
 
-    const struct { QDoubleSpinBox *edit; qint32 value; const char *label; } points[] = {
-        {ui->FloatSpinEdit_r_min, block.redFrom, "LED rot min in 1/10 µS: "},
-        {ui->FloatSpinEdit_r_max, block.redTo, "LED rot max in 1/10 µS: "},
-        {ui->FloatSpinEdit_g_min, block.greenFrom, "LED gruen min in 1/10 µS: "},
-        {ui->FloatSpinEdit_g_max, block.greenTo, "LED gruen max in 1/10 µS: "},
+    // Their protocol lines are part of the reception.
+    const struct { QDoubleSpinBox *edit; qint32 value; } points[] = {
+        {ui->FloatSpinEdit_r_min, block.redFrom},
+        {ui->FloatSpinEdit_r_max, block.redTo},
+        {ui->FloatSpinEdit_g_min, block.greenFrom},
+        {ui->FloatSpinEdit_g_max, block.greenTo},
     };
-    for (const auto &point : points) {
+    for (const auto &point : points)
         point.edit->setValue(wire::FromDeviceUnits(point.value, m_derived.unitFactor, deviceConfig().cellFactor()));
-        appendProtocolLine(QString::fromUtf8(point.label) + QString::number(point.value));
-    }
 
     const auto applyAnalog = [](quint8 flags, QComboBox *source, QComboBox *signal) {
         source->setCurrentIndex(flags & wire::AnalogFlag::TemperatureSource);
@@ -324,47 +231,22 @@ void TForm1::applyReadConfiguration(const quint8 *data)
     UpdatePanel(QStringLiteral("EasyHID1RecvData"));
 }
 
-void TForm1::receiveMeasurement(const quint8 *data)
+void TForm1::showMismatch()
 {
-    DrawScalePanels();
-    SetLastRecv();
-    appendProtocolLine(QStringLiteral("Messdaten empfangen"));
-
-    const wire::MeasurementAnswer answer = wire::parseMeasurementAnswer(data);
-    if (answer.lengthByte != wire::MeasurementAnswerLength) {
-        appendProtocolLine(QStringLiteral("Länge NOK: Erwartet 29, empfangen: %1").arg(answer.lengthByte));
-        noteTrendGap(tavix::live::TrendGap::Rejected);
-        return;
-    }
-    if (answer.deviceType != wire::DeviceType) {
-        appendProtocolLine(QStringLiteral("Gerätetyp NOK"));
-        noteTrendGap(tavix::live::TrendGap::Rejected);
-        return;
-    }
-    if (answer.formatVersion != wire::FormatVersion) {
-        appendProtocolLine(QStringLiteral("Version NOK"));
-        noteTrendGap(tavix::live::TrendGap::Rejected);
-        return;
-    }
-
     // Memo3 is set once per answer, through its document: every edit of the
     // memo lays out its text, and the edit would also move its cursor.
-    const quint16 shownCrc = wire::frameCrc(BuildConfigFrame());
-    if (shownCrc != answer.configCrc) {
-        ui->Memo3->document()->setPlainText(QStringLiteral("CRC Stimmt NICHT mit Konfig überein"));
-        appendProtocolLine(QStringLiteral("CRC Empfangen: ") + hex4(answer.configCrc));
-        appendProtocolLine(QStringLiteral("CRC Konfig: ") + hex4(shownCrc));
-        noteTrendGap(tavix::live::TrendGap::Rejected);
-        LivePolling = false;
-        ApplyLivePolling();
-        if (Form3) {
-            if (!Form3->isVisible())
-                centreOver(Form3, this);
-            Form3->showWarning();
-        }
-        return;
+    ui->Memo3->document()->setPlainText(QStringLiteral("CRC Stimmt NICHT mit Konfig überein"));
+    noteTrendGap(tavix::live::TrendGap::Rejected);
+    StopLivePolling();
+    if (Form3) {
+        if (!Form3->isVisible())
+            centreOver(Form3, this);
+        Form3->showWarning();
     }
+}
 
+void TForm1::showAcceptedSample(const wire::MeasurementAnswer &answer)
+{
     const wire::LiveSample &sample = answer.sample;
     const QStringList memo = {QStringLiteral("CRC Stimmt mit Konfig überein"),
                               QStringLiteral("Ohm: ") + QString::number(sample.resistanceRaw),
@@ -372,7 +254,6 @@ void TForm1::receiveMeasurement(const quint8 *data)
                               QStringLiteral("LF UK: ") + QString::number(sample.conductivityRaw),
                               QStringLiteral("LF Komp.: ") + QString::number(sample.conductivityCompRaw)};
     ui->Memo3->document()->setPlainText(memo.join(QLatin1Char('\n')));
-    appendProtocolLine(QStringLiteral("CRC Empfangen: ") + hex4(answer.checkValue));
     noteAcceptedSample(answer);
     ShowLiveSample(sample);
 }

@@ -4,6 +4,7 @@
 
 #include "app/deviceconfig.h"
 #include "device/crc16.h"
+#include "device/livevalues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -412,17 +413,12 @@ void SimulatedTransmitter::answerMeasurement()
     const double uncompPerCm = compPerCm * (1.0 + alpha * (celsius - reference));
 
     // Raw conductances are those of the cell, before the cell constant.
-    int cellDivisor = 1;
-    switch (liveCellConstantFromFlags(block.modeFlags)) {
-    case LiveCellConstant::ZK01: cellDivisor = 10; break;
-    case LiveCellConstant::ZK001: cellDivisor = 100; break;
-    default: break;
-    }
+    const int divisor = cellDivisor(liveCellConstantFromFlags(block.modeFlags));
 
     LiveSample s;
     s.temperatureRaw = static_cast<quint16>(std::lround(celsius * 10));
-    s.conductivityCompRaw = clampedU32(compPerCm * cellDivisor);
-    s.conductivityRaw = clampedU32(uncompPerCm * cellDivisor);
+    s.conductivityCompRaw = clampedU32(compPerCm * divisor);
+    s.conductivityRaw = clampedU32(uncompPerCm * divisor);
     s.resistanceRaw = s.conductivityRaw ? clampedU32(1e10 / s.conductivityRaw)
                                         : std::numeric_limits<quint32>::max();
     s.shunt = static_cast<quint8>(1 + std::min<int>(block.rangeIndex, 19) / 4);

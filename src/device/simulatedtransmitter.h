@@ -31,8 +31,8 @@ namespace tavix::device {
 class SimulatedTransmitter final : public HidPort
 {
 public:
-    static constexpr unsigned short VendorId = 0xE2B7;
-    static constexpr unsigned short ProductId = 9;
+    static constexpr unsigned short VendorId = wire::VendorId;
+    static constexpr unsigned short ProductId = wire::ProductId;
 
     // Answers to configuration commands can be disturbed; measurement answers
     // honour only NoAnswer and WrongLength, version answers only NoAnswer.

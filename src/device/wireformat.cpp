@@ -297,23 +297,24 @@ LiveCellConstant liveCellConstantFromFlags(quint8 modeFlags)
 
 MeasurementAnswer parseMeasurementAnswer(const quint8 *report)
 {
+    namespace at = MeasurementByte;
     MeasurementAnswer a;
     if (!report)
         return a;
     a.lengthByte = report[1];
     a.deviceType = report[4];
     a.formatVersion = report[5];
-    a.configCrc = getU16(report + 6);
-    a.modeFlags = report[8];
-    a.checkValue = getU16(report + 30);
+    a.configCrc = getU16(report + at::ConfigCrc);
+    a.modeFlags = report[at::ModeFlags];
+    a.checkValue = getU16(report + at::CheckValue);
     LiveSample &s = a.sample;
-    s.cellConstant = liveCellConstantFromFlags(report[8]);
-    s.rangeIndex = report[9];
-    s.resistanceRaw = getU32(report + 10);
-    s.temperatureRaw = getU16(report + 14);
-    s.conductivityRaw = getU32(report + 16);
-    s.conductivityCompRaw = getU32(report + 20);
-    s.shunt = report[25];
+    s.cellConstant = liveCellConstantFromFlags(a.modeFlags);
+    s.rangeIndex = report[at::RangeIndex];
+    s.resistanceRaw = getU32(report + at::Resistance);
+    s.temperatureRaw = getU16(report + at::Temperature);
+    s.conductivityRaw = getU32(report + at::Conductivity);
+    s.conductivityCompRaw = getU32(report + at::ConductivityComp);
+    s.shunt = report[at::Shunt];
     return a;
 }
 
@@ -339,21 +340,22 @@ Report configAnswer(char type, const ConfigBlock &block)
 Report measurementAnswer(quint16 configCrc, quint8 modeFlags, quint8 rangeIndex,
                          const LiveSample &values, quint16 checkValue)
 {
+    namespace at = MeasurementByte;
     Report r{};
     r[0] = 'C';
     r[1] = MeasurementAnswerLength;
     r[3] = 'M';
     r[4] = DeviceType;
     r[5] = FormatVersion;
-    putU16(&r[6], configCrc);
-    r[8] = modeFlags;
-    r[9] = rangeIndex;
-    putU32(&r[10], values.resistanceRaw);
-    putU16(&r[14], values.temperatureRaw);
-    putU32(&r[16], values.conductivityRaw);
-    putU32(&r[20], values.conductivityCompRaw);
-    r[25] = values.shunt;
-    putU16(&r[30], checkValue);
+    putU16(&r[at::ConfigCrc], configCrc);
+    r[at::ModeFlags] = modeFlags;
+    r[at::RangeIndex] = rangeIndex;
+    putU32(&r[at::Resistance], values.resistanceRaw);
+    putU16(&r[at::Temperature], values.temperatureRaw);
+    putU32(&r[at::Conductivity], values.conductivityRaw);
+    putU32(&r[at::ConductivityComp], values.conductivityCompRaw);
+    r[at::Shunt] = values.shunt;
+    putU16(&r[at::CheckValue], checkValue);
     return r;
 }
 

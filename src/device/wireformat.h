@@ -18,6 +18,10 @@
 
 namespace tavix::wire {
 
+// The transmitter on the bus: vendor 0xE2B7 (58039), product 9, reports of
+// 64 bytes in both directions.
+inline constexpr unsigned short VendorId = 0xE2B7;
+inline constexpr unsigned short ProductId = 9;
 inline constexpr std::size_t ReportSize = 64;
 inline constexpr std::size_t ConfigBlockOffset = 4; // same byte in command and answer
 inline constexpr std::size_t ConfigBlockSize = 45;
@@ -143,6 +147,19 @@ struct LiveSample
 
     friend bool operator==(const LiveSample &, const LiveSample &) = default;
 };
+
+// Report bytes of the measurement answer "M", for its parser and its builder.
+namespace MeasurementByte {
+inline constexpr std::size_t ConfigCrc = 6;        // 16 bits
+inline constexpr std::size_t ModeFlags = 8;
+inline constexpr std::size_t RangeIndex = 9;
+inline constexpr std::size_t Resistance = 10;      // 32 bits
+inline constexpr std::size_t Temperature = 14;     // 16 bits
+inline constexpr std::size_t Conductivity = 16;    // 32 bits
+inline constexpr std::size_t ConductivityComp = 20; // 32 bits
+inline constexpr std::size_t Shunt = 25;
+inline constexpr std::size_t CheckValue = 30;      // 16 bits
+} // namespace MeasurementByte
 
 struct MeasurementAnswer
 {

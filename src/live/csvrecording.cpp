@@ -2,7 +2,7 @@
 
 #include "app/numbertext.h"
 #include "app/rangetable.h"
-#include "live/trendbuffer.h"
+#include "device/livevalues.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,13 +77,11 @@ QString csvHeader(const CsvTitles &t)
 QString csvRow(const QDateTime &time, const wire::LiveSample &sample, quint16 configChecksum,
                const QString &programVersion)
 {
-    // One rounding each, from the integers the device sent: the shortest
-    // form then shows the exact value.
-    const int divisor = cellDivisor(sample.cellConstant);
-    return joined({isoDateTime(time), formatGeneral(sample.temperatureRaw / 10.0),
-                   formatGeneral(double(quint64(sample.resistanceRaw) * quint64(divisor)) / 10.0),
-                   formatGeneral(sample.conductivityRaw / (1000.0 * divisor)),
-                   formatGeneral(sample.conductivityCompRaw / (1000.0 * divisor)), rangeEntryText(sample.rangeIndex),
+    // The raw values have at most ten digits, so the shortest form of 15
+    // digits shows them exactly.
+    const wire::PhysicalValues v = wire::physicalValues(sample);
+    return joined({isoDateTime(time), formatGeneral(v.temperature), formatGeneral(v.resistance),
+                   formatGeneral(v.conductivity), formatGeneral(v.conductivityComp), rangeEntryText(sample.rangeIndex),
                    cellConstantText(sample.cellConstant),
                    // "0x" keeps spreadsheets from reading 1E05 as a number.
                    QStringLiteral("0x") + QStringLiteral("%1").arg(configChecksum, 4, 16, QLatin1Char('0')).toUpper(),

@@ -7,6 +7,7 @@
 #include "app/numbertext.h"
 #include "app/rangetable.h"
 #include "device/EasyHID.h"
+#include "device/livevalues.h"
 #include "device/wireformat.h"
 #include "i18n/messages.h"
 #include "live/panelgeometry.h"
@@ -43,8 +44,7 @@ void TForm1::SetLastRecv()
 
 void TForm1::SB_AutogetClick()
 {
-    LivePolling = !LivePolling;
-    ApplyLivePolling();
+    setLivePolling(!LivePolling);
 }
 
 void TForm1::GetTimerTimer()
@@ -114,33 +114,29 @@ void TForm1::DrawLivePointers()
 void TForm1::ShowLiveSample(const tavix::wire::LiveSample &sample)
 {
     using tavix::wire::LiveCellConstant;
-    int cellDivisor = 1;
     switch (sample.cellConstant) {
     case LiveCellConstant::ZK1:
         ui->LabelZKLive->setText(QStringLiteral("ZK: 1"));
         break;
     case LiveCellConstant::ZK01:
         ui->LabelZKLive->setText(QStringLiteral("ZK: 01"));
-        cellDivisor = 10;
         break;
     case LiveCellConstant::ZK001:
         ui->LabelZKLive->setText(QStringLiteral("ZK: 001"));
-        cellDivisor = 100;
         break;
     case LiveCellConstant::Invalid:
         break; // the label keeps its text
     }
 
+    const tavix::wire::PhysicalValues values = tavix::wire::physicalValues(sample);
     // A range the list does not know still shows the other values.
     ui->LabelMWLive->setText(QStringLiteral("Messbereich: 0..") + tavix::rangeEntryText(sample.rangeIndex));
-    ui->OhmLabel->setText(tavix::formatNumber(sample.resistanceRaw / 10.0 * cellDivisor, 1) + QStringLiteral(" Ohm"));
-    const double temperature = sample.temperatureRaw / 10.0;
-    ui->TempLabel->setText(tavix::formatGeneral(temperature) + QStringLiteral(" °C"));
-    LiveTemperature = temperature;
-    ui->LFLabelUnKomp->setText(tavix::formatNumber(sample.conductivityRaw / 1000.0 / cellDivisor, 3) + QStringLiteral(" µS"));
-    const double compensated = sample.conductivityCompRaw / 1000.0 / cellDivisor;
-    ui->LFLabelKomp->setText(tavix::formatNumber(compensated, 3) + QStringLiteral(" µS"));
-    LiveConductivity = compensated * 1000;
+    ui->OhmLabel->setText(tavix::formatNumber(values.resistance, 1) + QStringLiteral(" Ohm"));
+    ui->TempLabel->setText(tavix::formatGeneral(values.temperature) + QStringLiteral(" °C"));
+    LiveTemperature = values.temperature;
+    ui->LFLabelUnKomp->setText(tavix::formatNumber(values.conductivity, 3) + QStringLiteral(" µS"));
+    ui->LFLabelKomp->setText(tavix::formatNumber(values.conductivityComp, 3) + QStringLiteral(" µS"));
+    LiveConductivity = values.conductivityComp * 1000;
     ui->Label43->setText(QStringLiteral("Int. Shunt: ") + QString::number(sample.shunt));
     DrawLivePointers();
 }

@@ -5,14 +5,10 @@
 
 #include "ui_Unit1.h"
 
-#include "app/fileversion.h"
 #include "i18n/messages.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QMessageBox>
 #include <QPainter>
 #include <QStandardPaths>
 
@@ -47,58 +43,42 @@ live::CsvTitles csvTitles()
 
 void TForm1::wireTrendControls()
 {
-    ui->Chart_Verlauf->setBuffer(&m_trend);
+    ui->Chart_Verlauf->setBuffer(&m_trendRecorder.trend());
     connect(ui->CB_Verlauf, &QComboBox::currentIndexChanged, this, [this](int index) {
         ui->Chart_Verlauf->setSpan(live::TrendSpan(std::clamp(index, 0, int(live::TrendSpan::All))));
     });
     connect(ui->BtnAufzeichnen, &QPushButton::clicked, this, &TForm1::BtnAufzeichnenClick);
-
-    sampleClock = [] { return QDateTime::currentDateTime(); };
-    askOverwrite = [this](const QString &path) {
-        // Our own button texts: the standard ones would stay English.
-        QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                        rs("unit1.rsdateiersetzen") + QLatin1Char('\n') + QDir::toNativeSeparators(path),
-                        QMessageBox::NoButton, this);
-        QPushButton *replace = box.addButton(rs("unit1.rsersetzen"), QMessageBox::AcceptRole);
-        box.setDefaultButton(box.addButton(rs("unit1.rsabbrechen"), QMessageBox::RejectRole));
-        box.exec();
-        return box.clickedButton() == replace;
-    };
 }
 
 void TForm1::noteAcceptedSample(const tavix::wire::MeasurementAnswer &answer)
 {
-    const QDateTime now = sampleClock();
-    m_trend.addSample(now.toMSecsSinceEpoch(), answer.sample);
+    const bool recorded = m_trendRecorder.addSample(answer);
     ui->Chart_Verlauf->entriesAdded();
-    if (!m_recorder.isOpen())
+    if (recorded)
         return;
-
-    static const QString version = tavix::ReadFileVersion();
-    if (m_recorder.writeRow(live::csvRow(now, answer.sample, answer.configCrc, version)))
-        return;
-    // The recorder has closed the file; the rows written so far stay. The
-    // message waits until the answer is handled: the reader thread waits for
-    // this handler.
+    // The recording has ended; the rows written so far stay. The message
+    // waits until the answer is handled: the reader thread waits for this
+    // handler.
     const QString text = rs("unit1.rsaufzeichnungabgebrochen") + QLatin1Char('\n')
-        + QDir::toNativeSeparators(m_recorder.path()) + QLatin1Char('\n') + m_recorder.errorString();
+        + QDir::toNativeSeparators(m_trendRecorder.recordingPath()) + QLatin1Char('\n')
+        + m_trendRecorder.recordingError();
     showRecordingState();
-    QMetaObject::invokeMethod(this, [this, text] { showFileMessage(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, text] { m_prompts.showFileMessage(text); }, Qt::QueuedConnection);
 }
 
 void TForm1::noteTrendGap(live::TrendGap reason)
 {
-    m_trend.addGap(sampleClock().toMSecsSinceEpoch(), reason);
+    m_trendRecorder.addGap(reason);
     ui->Chart_Verlauf->entriesAdded();
 }
 
 void TForm1::BtnAufzeichnenClick()
 {
-    if (m_recorder.isOpen()) {
+    if (m_trendRecorder.isRecording()) {
         StopRecording();
         return;
     }
-    const QString path = askFilePath(FilePathPurpose::Recording);
+    const QString path = askRecordingPath();
     if (path.isEmpty() || !StartRecording(path))
         showRecordingState(); // the click has checked the button
 }
@@ -107,31 +87,32 @@ bool TForm1::StartRecording(const QString &chosenPath)
 {
     const QString path = live::withCsvExtension(chosenPath);
     const QFileInfo existing(path);
-    if (existing.exists() && !existing.isDir() && !askOverwrite(path))
+    if (existing.exists() && !existing.isDir() && !m_prompts.askOverwrite(path))
         return false;
-    const bool started = m_recorder.open(path, live::csvHeader(csvTitles()));
+    const bool started = m_trendRecorder.startRecording(path, csvTitles());
     showRecordingState();
     if (!started) {
-        showFileMessage(rs("unit1.rsaufzeichnungnichtgestartet") + QLatin1Char('\n') + QDir::toNativeSeparators(path)
-                        + QLatin1Char('\n') + m_recorder.errorString());
+        m_prompts.showFileMessage(rs("unit1.rsaufzeichnungnichtgestartet") + QLatin1Char('\n')
+                                  + QDir::toNativeSeparators(path) + QLatin1Char('\n')
+                                  + m_trendRecorder.recordingError());
     }
     return started;
 }
 
 void TForm1::StopRecording()
 {
-    m_recorder.close();
+    m_trendRecorder.stopRecording();
     showRecordingState();
 }
 
 void TForm1::showRecordingState()
 {
-    const bool recording = m_recorder.isOpen();
+    const bool recording = m_trendRecorder.isRecording();
     ui->BtnAufzeichnen->setChecked(recording);
     ui->BtnAufzeichnen->setIcon(recording ? recordingIcon() : QIcon());
-    const QString path = recording ? QDir::toNativeSeparators(m_recorder.path()) : QString();
+    const QString path = recording ? QDir::toNativeSeparators(m_trendRecorder.recordingPath()) : QString();
     ui->BtnAufzeichnen->setToolTip(path);
-    ui->LabelAufzeichnung->setText(recording ? QFileInfo(m_recorder.path()).fileName() : QString());
+    ui->LabelAufzeichnung->setText(recording ? QFileInfo(m_trendRecorder.recordingPath()).fileName() : QString());
     ui->LabelAufzeichnung->setToolTip(path);
 }
 
@@ -143,9 +124,8 @@ QString TForm1::askRecordingPath()
         QStringLiteral("Tavix-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"))
         + QStringLiteral(".csv"));
     // Replacing a file is asked by StartRecording, after ".csv" is added.
-    const QString path = QFileDialog::getSaveFileName(
-        this, ui->BtnAufzeichnen->text().remove(QLatin1Char('&')), suggestion,
-        rs("unit1.rscsvdatei") + QStringLiteral(" (*.csv)"), nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString path = m_prompts.askFilePath({FileQuestion::Kind::Save, ui->BtnAufzeichnen->text().remove(QLatin1Char('&')),
+                                                suggestion, rs("unit1.rscsvdatei") + QStringLiteral(" (*.csv)")});
     if (!path.isEmpty())
         folder = QFileInfo(path).absolutePath();
     return path;

@@ -4,23 +4,14 @@
 
 namespace tavix::live {
 
-int cellDivisor(wire::LiveCellConstant cellConstant)
+wire::LiveSample TrendEntry::sample() const
 {
-    switch (cellConstant) {
-    case wire::LiveCellConstant::ZK01:
-        return 10;
-    case wire::LiveCellConstant::ZK001:
-        return 100;
-    case wire::LiveCellConstant::ZK1:
-    case wire::LiveCellConstant::Invalid:
-        break;
-    }
-    return 1;
-}
-
-double TrendEntry::conductivityPerCm() const
-{
-    return double(conductivityCompRaw) / cellDivisor(cellConstant());
+    wire::LiveSample s;
+    s.cellConstant = cellConstant();
+    s.rangeIndex = rangeIndex;
+    s.temperatureRaw = temperatureRaw;
+    s.conductivityCompRaw = conductivityCompRaw;
+    return s;
 }
 
 TrendBuffer::TrendBuffer(qsizetype capacity)

@@ -10,6 +10,7 @@
 // holds more than a week at one sample a second, and a short session costs
 // little. Plain module: QtCore only.
 
+#include "device/livevalues.h"
 #include "device/wireformat.h"
 
 #include <QtGlobal>
@@ -22,11 +23,6 @@ namespace tavix::live {
 
 // Why the trend has a gap. None marks a sample.
 enum class TrendGap : quint8 { None = 0, Rejected = 1, Stopped = 2, Unplugged = 3 };
-
-// The cell divisor of the Live page: conductivities are divided by it and
-// resistances multiplied by it to get values per cm; 1 for an invalid cell
-// constant.
-int cellDivisor(wire::LiveCellConstant cellConstant);
 
 // One sample or gap, as the device reported it (raw values, so nothing is
 // lost to rounding).
@@ -41,8 +37,10 @@ struct TrendEntry
     TrendGap gap() const { return TrendGap(flags & 0x3); }
     bool isGap() const { return gap() != TrendGap::None; }
     wire::LiveCellConstant cellConstant() const { return wire::LiveCellConstant((flags >> 2) & 0x3); }
-    double conductivityPerCm() const; // compensated, nS per cm
-    double temperature() const { return temperatureRaw / 10.0; }
+    // The sample as the device sent it, without the values a trend does not
+    // keep (resistance, uncompensated conductivity, shunt).
+    wire::LiveSample sample() const;
+    wire::PhysicalValues values() const { return wire::physicalValues(sample()); }
 };
 static_assert(sizeof(TrendEntry) == 16, "a week of samples must stay small");
 

@@ -161,7 +161,9 @@ private:
 struct Unit
 {
     QString text;
-    int factor;
+    int factor; // nS per unit
+
+    double of(const TrendEntry &e) const { return e.values().conductivityComp * 1000.0 / factor; }
 };
 
 Unit unitOfRange(int rangeIndex)
@@ -236,11 +238,12 @@ TrendChartGeometry trendChartGeometry(const TrendBuffer &buffer, const TrendChar
         if (e.isGap())
             continue;
         any = true;
-        const double c = e.conductivityPerCm() / unit.factor;
+        const double c = unit.of(e);
+        const double t = e.values().temperature;
         cMin = std::min(cMin, c);
         cMax = std::max(cMax, c);
-        tMin = std::min(tMin, e.temperature());
-        tMax = std::max(tMax, e.temperature());
+        tMin = std::min(tMin, t);
+        tMax = std::max(tMax, t);
     }
     if (!any)
         return g;
@@ -342,15 +345,15 @@ TrendChartGeometry trendChartGeometry(const TrendBuffer &buffer, const TrendChar
             temperature.breakLine();
         }
         previous = e.time;
-        conductivity.add(x, e.conductivityPerCm() / unit.factor);
-        temperature.add(x, e.temperature());
+        conductivity.add(x, unit.of(e));
+        temperature.add(x, e.values().temperature);
     }
     conductivity.breakLine();
     temperature.breakLine();
     const TrendEntry &newestShown = buffer.at(*newest);
     const int newestX = xOf(newestShown.time);
-    g.lastConductivity = {newestX, yOf(newestShown.conductivityPerCm() / unit.factor, cAxis.low, cAxis.high, plot)};
-    g.lastTemperature = {newestX, yOf(newestShown.temperature(), tAxis.low, tAxis.high, plot)};
+    g.lastConductivity = {newestX, yOf(unit.of(newestShown), cAxis.low, cAxis.high, plot)};
+    g.lastTemperature = {newestX, yOf(newestShown.values().temperature, tAxis.low, tAxis.high, plot)};
     return g;
 }
 
@@ -463,10 +466,10 @@ QString trendToolTip(const TrendBuffer &buffer, qsizetype index, const TrendText
         break;
     case TrendGap::None: {
         const Unit unit = unitOfRange(e.rangeIndex);
-        const double value = e.conductivityCompRaw / (double(cellDivisor(e.cellConstant())) * unit.factor);
-        lines.append(texts.conductivity + QStringLiteral(": ") + formatGeneral(value) + QLatin1Char(' ') + unit.text
-                     + QStringLiteral("/cm"));
-        lines.append(texts.temperature + QStringLiteral(": ") + formatGeneral(e.temperature()) + QStringLiteral(" °C"));
+        lines.append(texts.conductivity + QStringLiteral(": ") + formatGeneral(unit.of(e)) + QLatin1Char(' ')
+                     + unit.text + QStringLiteral("/cm"));
+        lines.append(texts.temperature + QStringLiteral(": ") + formatGeneral(e.values().temperature)
+                     + QStringLiteral(" °C"));
         lines.append(texts.range + QStringLiteral(": ") + rangeEntryText(e.rangeIndex));
         break;
     }

@@ -95,8 +95,7 @@ QWidget *pageOf(const Ui::TForm1 *ui, QWidget *control)
 
 void switchPollingOn(TForm1 *form)
 {
-    form->LivePolling = true;
-    form->ApplyLivePolling();
+    form->setLivePolling(true);
 }
 
 // The tick picture of "Messen" is really there, not just a name of one.
@@ -133,8 +132,8 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("Tavix-2x Analog 1.0.0.8"));
         QCOMPARE(ui->VersionLabel->text(), QStringLiteral("Version: 1.0.0.8"));
         QCOMPARE(form->clientAreaSize(), QSize(597, 722));
-        QCOMPARE(form->ServiceLevel, 0);
-        QCOMPARE(form->LanguageIndex, 0);
+        QCOMPARE(form->serviceLevel(), 0);
+        QCOMPARE(form->languageIndex(), 0);
 
         const QTabWidget *pages = ui->PageControl1;
         QStringList visibleTabs;
@@ -170,10 +169,10 @@ private slots:
         QCOMPARE(ui->FloatSpinEdit_r_max->value(), 5000.0);
         QCOMPARE(ui->FloatSpinEdit_g_max->value(), 3000.0);
 
-        QVERIFY(form->LivePolling);
-        QVERIFY(form->GetTimer.isActive());
+        QVERIFY(form->livePolling());
+        QVERIFY(form->pollingTimer().isActive());
         QVERIFY(hasTick(ui->SB_Autoget));
-        QVERIFY(form->CurrentFileName.isEmpty());
+        QVERIFY(form->currentFileName().isEmpty());
         QVERIFY(!ui->Speichern1->isEnabled());
         QVERIFY(ui->BtnReportEdit->isHidden());
         QVERIFY(ui->BtnRechner->isHidden());
@@ -186,9 +185,9 @@ private slots:
     {
         WindowFixture f;
         TForm1 *form = f.start();
-        QVERIFY(form->StartTimer.isActive());
+        QVERIFY(form->startRefreshTimer().isActive());
         QVERIFY(logWindowLines(f).isEmpty()); // "FormCreate" ran before the log window existed
-        QTRY_VERIFY_WITH_TIMEOUT(!form->StartTimer.isActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->startRefreshTimer().isActive(), 3000);
         QCOMPARE(logWindowLines(f), QStringList{QStringLiteral("UpdatePanel von: StartTimer")});
 
         choose(f.ui()->CB_Messbereich, 0);
@@ -236,7 +235,7 @@ private slots:
         QVERIFY(buttons[static_cast<int>(after)]->isChecked());
         QCOMPARE((QStringList{buttonLook(buttons[0]), buttonLook(buttons[1]), buttonLook(buttons[2])}), looks);
         QCOMPARE(form->deviceConfig().cellConstant, after);
-        QVERIFY(!form->LivePolling);
+        QVERIFY(!form->livePolling());
     }
 
     void colorsReturnToDefaultBeforeTheNextRow()
@@ -408,7 +407,7 @@ private slots:
         QFETCH(QString, control);
         WindowFixture f;
         TForm1 *form = f.start();
-        QVERIFY(form->LivePolling);
+        QVERIFY(form->livePolling());
         QWidget *widget = form->findChild<QWidget *>(control);
         QVERIFY(widget);
         if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
@@ -417,8 +416,8 @@ private slots:
         } else if (auto *edit = qobject_cast<QDoubleSpinBox *>(widget)) {
             edit->setValue(edit->value() == edit->minimum() ? edit->maximum() : edit->minimum());
         }
-        QVERIFY(!form->LivePolling);
-        QVERIFY(!form->GetTimer.isActive());
+        QVERIFY(!form->livePolling());
+        QVERIFY(!form->pollingTimer().isActive());
         QVERIFY(!hasTick(f.ui()->SB_Autoget));
     }
 
@@ -436,11 +435,11 @@ private slots:
         QTest::keyClick(ui->CB_analog1_quelle, Qt::Key_Down);
         QCOMPARE(ui->CB_analog1_quelle->currentIndex(), 1);
         QCOMPARE(ui->LabelAnalog1Scale->text(), QStringLiteral("0 bis 100°C"));
-        QVERIFY(form->LivePolling);
+        QVERIFY(form->livePolling());
 
         // A click stops it.
         QTest::mouseClick(ui->CB_analog2_quelle, Qt::LeftButton);
-        QVERIFY(!form->LivePolling);
+        QVERIFY(!form->livePolling());
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
         choose(ui->CB_analog2_quelle, 0);
@@ -485,8 +484,8 @@ private slots:
         QCOMPARE(!ui->BtnLog->isHidden(), log);
         QVERIFY(ui->BtnRechner->isHidden());
         QVERIFY(!ui->PageControl1->isTabVisible(ui->PageControl1->indexOf(ui->TabSheet4)));
-        QCOMPARE(form->LivePolling, polling);
-        QCOMPARE(form->GetTimer.isActive(), polling);
+        QCOMPARE(form->livePolling(), polling);
+        QCOMPARE(form->pollingTimer().isActive(), polling);
         QCOMPARE(hasTick(ui->SB_Autoget), polling);
     }
 
@@ -494,7 +493,7 @@ private slots:
     {
         WindowFixture f;
         TForm1 *form = f.start();
-        QCOMPARE(form->LanguageIndex, 0);
+        QCOMPARE(form->languageIndex(), 0);
         QVERIFY(!QFile::exists(f.settingsPath()));
         form->close();
         QCOMPARE(f.readSetting(QStringLiteral("lang")).toInt(), 0);
@@ -505,7 +504,7 @@ private slots:
         f.writeSetting(QStringLiteral("lang"), 3);
         f.writeSetting(QStringLiteral("intern"), 7);
         form = f.start();
-        QCOMPARE(form->LanguageIndex, 3);
+        QCOMPARE(form->languageIndex(), 3);
         QCOMPARE(f.ui()->Sprachwahl->currentIndex(), -1);
         f.ui()->Beenden1->trigger();
         QCOMPARE(f.readSetting(QStringLiteral("lang")).toInt(), 3);
@@ -518,9 +517,9 @@ private slots:
         f.writeSetting(QStringLiteral("lang"), QStringLiteral("x"));
         f.writeSetting(QStringLiteral("intern"), QStringList{QStringLiteral("2804"), QStringLiteral("1")});
         TForm1 *form = f.start();
-        QCOMPARE(form->LanguageIndex, 0);
-        QCOMPARE(form->ServiceLevel, 0);
-        QVERIFY(form->LivePolling);
+        QCOMPARE(form->languageIndex(), 0);
+        QCOMPARE(form->serviceLevel(), 0);
+        QVERIFY(form->livePolling());
     }
 
     void logAndCalculatorButtonsShowTheirWindows()
@@ -696,8 +695,8 @@ private slots:
             form->findChild<QWidget *>(other)->setFocus(Qt::TabFocusReason);
         }
 
-        QCOMPARE(form->LivePolling, pollingAfter);
-        QCOMPARE(form->GetTimer.isActive(), pollingAfter);
+        QCOMPARE(form->livePolling(), pollingAfter);
+        QCOMPARE(form->pollingTimer().isActive(), pollingAfter);
         QCOMPARE(newLogLines(f, before), trace);
     }
 
@@ -737,7 +736,7 @@ private slots:
             QVERIFY(showActive(form));
         }
         QTRY_COMPARE(QApplication::focusWidget(), widget->focusProxy() ? widget->focusProxy() : widget);
-        QVERIFY(form->LivePolling);
+        QVERIFY(form->livePolling());
         QCOMPARE(newLogLines(f, before), QStringList());
 
         // Then moving on to another control of the window is a leave.
@@ -782,7 +781,7 @@ private slots:
         QVERIFY(ui->BtnSchreiben->hasFocus());
         QCOMPARE(shownValue(widget), shown);
         QCOMPARE(tavix::wire::configBlockFrom(form->deviceConfig()), before);
-        QVERIFY(form->LivePolling);
+        QVERIFY(form->livePolling());
 
         // With the focus in it, the wheel is the user's choice.
         widget->setFocus(Qt::TabFocusReason);
@@ -835,7 +834,7 @@ private slots:
             QCOMPARE(edit->value(), value);
         QCOMPARE(ui->FloatSpinEdit_r_min->value(), redFrom);
         QCOMPARE(newLogLines(f, before), trace);
-        QCOMPARE(form->LivePolling, trace.isEmpty());
+        QCOMPARE(form->livePolling(), trace.isEmpty());
         QVERIFY(widget->hasFocus());
     }
 };

@@ -96,7 +96,7 @@ inline void choose(QComboBox *box, int index)
     if (!QTest::qWaitForWindowExposed(form))
         return false;
     f.device.plugIn();
-    return QTest::qWaitFor([form] { return form->EasyHID1->IsConnected(); }, 5000);
+    return QTest::qWaitFor([form] { return form->easyHID()->IsConnected(); }, 5000);
 }
 
 // For the renders, which are no QTest suites: waits until `condition` holds,

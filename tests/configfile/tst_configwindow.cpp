@@ -58,11 +58,11 @@ struct FileMenu
 
     FileMenu()
     {
-        form->askFilePath = [this](TForm1::FilePathPurpose) {
+        form->setPrompts({.askFilePath = [this](const TForm1::FileQuestion &) {
             asked = true;
             return answer;
-        };
-        form->showFileMessage = [this](const QString &text) { messages << text; };
+        }});
+        form->setPrompts({.showFileMessage = [this](const QString &text) { messages << text; }});
     }
 
     void saveUnder(const QString &path)
@@ -207,7 +207,7 @@ private slots:
 
         const QString path = dir.filePath(u"anlage.qob"_s);
         QCOMPARE(fileBytes(path), native(StartFile));
-        QCOMPARE(menu.form->CurrentFileName, path);
+        QCOMPARE(menu.form->currentFileName(), path);
         QCOMPARE(menu.form->statusPanel(1)->text(), QDir::toNativeSeparators(path));
         QVERIFY(menu.ui->Speichern1->isEnabled());
         QVERIFY(menu.messages.isEmpty());
@@ -234,7 +234,7 @@ private slots:
         menu.ui->Speichern1->trigger(); // disabled: no file yet
         QVERIFY(menu.asked);
         QVERIFY(QDir(dir.path()).isEmpty());
-        QVERIFY(menu.form->CurrentFileName.isEmpty());
+        QVERIFY(menu.form->currentFileName().isEmpty());
         QVERIFY(!menu.ui->Speichern1->isEnabled());
         QCOMPARE(settings(menu.ui), StartSettings);
     }
@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(settings(menu.ui), shown);
         QVERIFY(menu.messages.isEmpty());
         QCOMPARE(menu.ui->LabelAnalog2Scale->text(), u"0 bis 200µS"_s); // refreshed after loading
-        QVERIFY(!menu.form->LivePolling); // the change handlers ran
+        QVERIFY(!menu.form->livePolling()); // the change handlers ran
 
         const QString second = dir.filePath(u"second.qob"_s);
         menu.saveUnder(second);
@@ -360,7 +360,7 @@ private slots:
 
         QCOMPARE(menu.messages, messages);
         QCOMPARE(::settings(menu.ui), settings);
-        QCOMPARE(menu.form->CurrentFileName, becomesCurrent ? path : QString());
+        QCOMPARE(menu.form->currentFileName(), becomesCurrent ? path : QString());
         QCOMPARE(menu.form->statusPanel(1)->text(), becomesCurrent ? QDir::toNativeSeparators(path) : QString());
         QCOMPARE(menu.ui->Speichern1->isEnabled(), becomesCurrent);
         QCOMPARE(fileBytes(path), file); // opening never writes
@@ -402,7 +402,7 @@ private slots:
         if (!reason.isEmpty())
             QCOMPARE(shownReason, reason);
         QCOMPARE(settings(menu.ui), StartSettings);
-        QVERIFY(menu.form->CurrentFileName.isEmpty());
+        QVERIFY(menu.form->currentFileName().isEmpty());
         QVERIFY(!menu.ui->Speichern1->isEnabled());
     }
 
@@ -419,7 +419,7 @@ private slots:
         menu.open(foreign);
         QCOMPARE(menu.messages, QStringList{u"Nicht unterstütztes Gerät Other"_s});
 
-        QCOMPARE(menu.form->CurrentFileName, mine);
+        QCOMPARE(menu.form->currentFileName(), mine);
         QCOMPARE(menu.form->statusPanel(1)->text(), QDir::toNativeSeparators(mine));
         menu.ui->Speichern1->trigger();
         QCOMPARE(fileBytes(foreign), foreignBytes);
@@ -473,7 +473,7 @@ private slots:
             u"Die Konfiguration konnte nicht gespeichert werden.\n"_s + QDir::toNativeSeparators(path) + u'\n';
         QVERIFY2(menu.messages.first().startsWith(headline), qPrintable(menu.messages.first()));
         QVERIFY(menu.messages.first().size() > headline.size()); // and the reason
-        QCOMPARE(menu.form->CurrentFileName, current);
+        QCOMPARE(menu.form->currentFileName(), current);
         QCOMPARE(menu.form->statusPanel(1)->text(), QDir::toNativeSeparators(current));
         QCOMPARE(fileBytes(old), oldBytes);
         QCOMPARE(fileBytes(dir.filePath(u"locked/old.qob"_s)), oldBytes);

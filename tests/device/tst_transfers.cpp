@@ -124,7 +124,7 @@ QString crcFailureText(const QByteArray &answer)
 [[nodiscard]] bool plugIn(WindowFixture &f)
 {
     f.device.plugIn();
-    return QTest::qWaitFor([&f] { return f.form1()->EasyHID1->IsConnected(); }, 5000);
+    return QTest::qWaitFor([&f] { return f.form1()->easyHID()->IsConnected(); }, 5000);
 }
 
 // Starts the windows and connects the simulator. Polling is switched off
@@ -190,10 +190,9 @@ private slots:
         WindowFixture f;
         TForm1 *form = f.start();
         Ui::TForm1 *ui = f.ui();
-        QVERIFY(form->LivePolling);
-        form->CurrentFileName = u"probe.ini"_s;
-        form->statusPanel(1)->setText(form->CurrentFileName);
-        ui->Speichern1->setEnabled(true);
+        QVERIFY(form->livePolling());
+        const QString probe = f.dir.filePath(u"probe.qob"_s);
+        form->SaveAs(probe); // the current file, shown in the status bar
         form->appendProtocolLine(u"Marke"_s);
 
         for (QPushButton *button : {ui->BtnLesen, ui->BtnSchreiben, ui->BT0mA, ui->BT4mA, ui->BT10mA, ui->BT20mA,
@@ -207,11 +206,11 @@ private slots:
 
         QVERIFY(f.device.writtenReports().isEmpty());
         QVERIFY(!f.windows->form2()->isVisible());
-        QCOMPARE(form->CurrentFileName, u"probe.ini"_s);
-        QCOMPARE(form->statusPanel(1)->text(), u"probe.ini"_s);
+        QCOMPARE(form->currentFileName(), probe);
+        QCOMPARE(form->statusPanel(1)->text(), QDir::toNativeSeparators(probe));
         QVERIFY(ui->Speichern1->isEnabled());
-        QVERIFY(form->LivePolling);
-        QVERIFY(form->GetTimer.isActive());
+        QVERIFY(form->livePolling());
+        QVERIFY(form->pollingTimer().isActive());
         QVERIFY(form->protocolLines().contains(u"Marke"_s));
         QVERIFY(!form->protocolLines().contains(u"Config:"_s));
     }
@@ -246,7 +245,7 @@ private slots:
         TForm2 *dialog = f.windows->form2();
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->form()->Label1->text(), WriteTitle);
-        QVERIFY(!form->LivePolling);
+        QVERIFY(!form->livePolling());
         const QStringList beforeAnswer = form->protocolLines();
 
         const QList<QByteArray> written = f.device.writtenReports();
@@ -262,8 +261,8 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 5000);
         QCOMPARE(f.device.storedBlock(), shown);
-        QCOMPARE(form->LivePolling, pollingAfter);
-        QCOMPARE(form->GetTimer.isActive(), pollingAfter);
+        QCOMPARE(form->livePolling(), pollingAfter);
+        QCOMPARE(form->pollingTimer().isActive(), pollingAfter);
         QCOMPARE(ui->SB_Autoget->icon().isNull(), !pollingAfter);
 
         // The click cleared the log; the command's lines come before any answer line.
@@ -294,12 +293,11 @@ private slots:
         ui->SE_TK_LIN->setValue(5.0);
         ui->CB_analog2_quelle->setCurrentIndex(0);
         ui->CB_Analog2Out->setCurrentIndex(1);
-        form->CurrentFileName = u"probe.ini"_s;
-        form->statusPanel(1)->setText(form->CurrentFileName);
-        ui->Speichern1->setEnabled(true);
+        form->SaveAs(f.dir.filePath(u"probe.qob"_s));
+        QVERIFY(!form->currentFileName().isEmpty() && ui->Speichern1->isEnabled());
 
         ui->BtnLesen->click();
-        QVERIFY(form->CurrentFileName.isEmpty());
+        QVERIFY(form->currentFileName().isEmpty());
         QVERIFY(form->statusPanel(1)->text().isEmpty());
         QVERIFY(!ui->Speichern1->isEnabled());
         TForm2 *dialog = f.windows->form2();
@@ -337,8 +335,8 @@ private slots:
                                               u"LED gruen max in 1/10 µS: 4000"_s}));
 
         // The values came in as edits, and edits stop polling.
-        QVERIFY(!form->LivePolling);
-        QVERIFY(!form->GetTimer.isActive());
+        QVERIFY(!form->livePolling());
+        QVERIFY(!form->pollingTimer().isActive());
         QVERIFY(ui->SB_Autoget->icon().isNull());
     }
 
@@ -346,15 +344,15 @@ private slots:
     {
         WindowFixture f;
         TForm1 *form = f.start();
-        QVERIFY(form->LivePolling);
+        QVERIFY(form->livePolling());
         QVERIFY(plugIn(f));
         f.ui()->BtnLesen->click();
-        QVERIFY(!form->LivePolling);
+        QVERIFY(!form->livePolling());
         QVERIFY(f.ui()->SB_Autoget->icon().isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!f.windows->form2()->isVisible(), 5000);
         QCOMPARE(wire::configBlockFrom(form->deviceConfig()), SimulatedTransmitter::startBlock());
-        QVERIFY(form->LivePolling);
-        QVERIFY(form->GetTimer.isActive());
+        QVERIFY(form->livePolling());
+        QVERIFY(form->pollingTimer().isActive());
         QVERIFY(!f.ui()->SB_Autoget->icon().isNull());
     }
 
@@ -487,7 +485,7 @@ private slots:
         QCOMPARE(lines.mid(commandLines + 8), logLines);
 
         QCOMPARE(wire::configBlockFrom(form->deviceConfig()), before);
-        QVERIFY(!form->LivePolling);
+        QVERIFY(!form->livePolling());
     }
 
     // ---- Timeout -----------------------------------------------------------
@@ -524,18 +522,18 @@ private slots:
         QVERIFY(!dialog->Timer1.isActive());
         QVERIFY(dialog->isVisible());
         QVERIFY(d->Log->isHidden());
-        QVERIFY(!form->LivePolling);
-        QVERIFY(!form->GetTimer.isActive());
+        QVERIFY(!form->livePolling());
+        QVERIFY(!form->pollingTimer().isActive());
 
         // A late answer of the other kind finishes nothing; one of the
         // pending kind still finishes the read.
         f.device.queueRead(bytesOf(wire::configAnswer('s', SimulatedTransmitter::startBlock())));
         QTRY_COMPARE_WITH_TIMEOUT(form->protocolLines().constLast(), Unexpected.arg(u"Config Senden empfangen"_s), 5000);
         QVERIFY(dialog->isVisible());
-        QVERIFY(!form->LivePolling);
+        QVERIFY(!form->livePolling());
         f.device.queueRead(bytesOf(wire::configAnswer('S', SimulatedTransmitter::startBlock())));
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 5000);
-        QVERIFY(form->LivePolling);
+        QVERIFY(form->livePolling());
     }
 
     // ---- Answers nothing waits for ------------------------------------------
@@ -588,7 +586,7 @@ private slots:
             QTest::keyClick(dialog, Qt::Key_Escape);
         QCOMPARE(dialog->isVisible(), !title.isEmpty());
         const wire::ConfigBlock shown = wire::configBlockFrom(form->deviceConfig());
-        const bool polling = form->LivePolling;
+        const bool polling = form->livePolling();
         const bool counting = dialog->Timer1.isActive();
         const int linesBefore = int(form->protocolLines().size());
 
@@ -602,7 +600,7 @@ private slots:
         QCOMPARE(lines.constLast(), line);
 
         QCOMPARE(wire::configBlockFrom(form->deviceConfig()), shown);
-        QCOMPARE(form->LivePolling, polling);
+        QCOMPARE(form->livePolling(), polling);
         QCOMPARE(dialog->isVisible(), !title.isEmpty());
         QCOMPARE(dialog->Timer1.isActive(), counting);
         if (!title.isEmpty()) {
@@ -827,8 +825,8 @@ private slots:
                               shown.compensated}),
                  labels);
         QCOMPARE(shown.shunt, u"Int. Shunt: 3"_s);
-        QCOMPARE(form->LiveTemperature, temperature / 10.0);
-        QCOMPARE(form->LiveConductivity, liveConductivity);
+        QCOMPARE(form->liveTemperature(), temperature / 10.0);
+        QCOMPARE(form->liveConductivity(), liveConductivity);
 
         const QStringList lines = form->protocolLines();
         QCOMPARE(lines.size(), 8 + 1 + 10 + 1);
@@ -837,7 +835,7 @@ private slots:
         QVERIFY(lines[18].startsWith(u"HEXS:"_s));
         QCOMPARE(lines[19], u"CRC Empfangen: BEEF"_s);
         QVERIFY(!f.windows->form3()->isVisible());
-        QVERIFY(!form->LivePolling);
+        QVERIFY(!form->livePolling());
     }
 
     void pollingShowsTheSimulatorsMeasurements()
@@ -855,7 +853,7 @@ private slots:
         QCOMPARE(ui->LabelMWLive->text(), u"Messbereich: 0..5.000µS"_s);
         QVERIFY(ui->TempLabel->text().endsWith(u" °C"_s));
         QVERIFY(ui->LFLabelKomp->text().endsWith(u" µS"_s));
-        QVERIFY(form->LivePolling);
+        QVERIFY(form->livePolling());
         QVERIFY(!f.windows->form3()->isVisible());
     }
 
@@ -871,11 +869,11 @@ private slots:
 
         // "Messen" on again without writing: the next measurement reveals the mismatch.
         ui->SB_Autoget->click();
-        QVERIFY(form->LivePolling);
+        QVERIFY(form->livePolling());
         TForm3 *warning = f.windows->form3();
         QTRY_VERIFY_WITH_TIMEOUT(warning->isVisible(), 5000);
-        QVERIFY(!form->LivePolling);
-        QVERIFY(!form->GetTimer.isActive());
+        QVERIFY(!form->livePolling());
+        QVERIFY(!form->pollingTimer().isActive());
         QVERIFY(ui->SB_Autoget->icon().isNull());
         QCOMPARE(ui->Memo3->toPlainText(), u"CRC Stimmt NICHT mit Konfig überein"_s);
         QVERIFY(ui->LastRecv->text().startsWith(u"Last Recv. OK: "_s));
@@ -953,7 +951,7 @@ private slots:
         QCOMPARE(lines.mid(8), (QStringList{u"Messdaten empfangen"_s, logLine}));
         QVERIFY(liveLabels(ui) == shown);
         QCOMPARE(ui->Memo3->toPlainText(), memo);
-        QCOMPARE(form->LiveTemperature, 23.5);
+        QCOMPARE(form->liveTemperature(), 23.5);
         QVERIFY(!f.windows->form3()->isVisible());
     }
 
@@ -986,7 +984,7 @@ private slots:
         const QByteArray dumped = dumpedBytes(form->protocolLines());
         if (!report.isEmpty())
             QCOMPARE(dumped, report);
-        QCOMPARE(form->LastReportText, QString::fromLatin1(dumped));
+        QCOMPARE(form->lastReportText(), QString::fromLatin1(dumped));
         QCOMPARE(ui->LastRecv->text(), u"LastRecv"_s);
         QCOMPARE(ui->Memo3->toPlainText(), u"Memo3"_s);
         QVERIFY(!f.windows->form2()->isVisible());
@@ -1001,11 +999,11 @@ private slots:
         TForm1 *form = f.start();
         TForm2 *dialog = f.windows->form2();
         Ui::TForm2 *d = dialog->form();
-        QVERIFY(form->LivePolling);
+        QVERIFY(form->livePolling());
 
         dialog->show();
         dialog->StartProgress(u"Titel"_s);
-        QVERIFY(!form->LivePolling);
+        QVERIFY(!form->livePolling());
         QVERIFY(dialog->Timer1.isActive());
         QCOMPARE(dialog->Timer1.interval(), 100);
         QCOMPARE(d->ProgressBar1->value(), 0);
@@ -1056,8 +1054,8 @@ private slots:
         dialog->FinishOk();
         QVERIFY(!dialog->isVisible());
         QVERIFY(!dialog->Timer1.isActive());
-        QVERIFY(form->LivePolling);
-        QVERIFY(form->GetTimer.isActive());
+        QVERIFY(form->livePolling());
+        QVERIFY(form->pollingTimer().isActive());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "device/crc16.h"
+#include "device/livevalues.h"
 #include "device/reporttesting.h"
 #include "device/wireformat.h"
 
@@ -80,6 +81,8 @@ private slots:
     void measurementAnswer();
     void measurementCellConstant_data();
     void measurementCellConstant();
+    void physicalValues_data();
+    void physicalValues();
 };
 
 void TstWireFormat::crc16_data()
@@ -543,6 +546,42 @@ void TstWireFormat::measurementCellConstant()
     Report report = reportFrom(hex("431D004D0201"));
     report[8] = quint8(modeFlags);
     QCOMPARE(parseMeasurementAnswer(report.data()).sample.cellConstant, expected);
+}
+
+void TstWireFormat::physicalValues_data()
+{
+    QTest::addColumn<LiveCellConstant>("cell");
+    QTest::addColumn<quint32>("raw"); // resistance in 0.1 ohm and conductances in nS
+    QTest::addColumn<double>("ohmCm");
+    QTest::addColumn<double>("microSiemensCm");
+    QTest::addColumn<double>("compensated"); // of 2000 nS
+
+    QTest::newRow("ZK 1") << LiveCellConstant::ZK1 << 5000000u << 500000.0 << 5000.0 << 2.0;
+    QTest::newRow("ZK 01") << LiveCellConstant::ZK01 << 12345u << 12345.0 << 1.2345 << 0.2;
+    QTest::newRow("ZK 001") << LiveCellConstant::ZK001 << 5000000u << 50000000.0 << 50.0 << 0.02;
+    QTest::newRow("invalid as ZK 1") << LiveCellConstant::Invalid << 5000000u << 500000.0 << 5000.0 << 2.0;
+    QTest::newRow("largest") << LiveCellConstant::ZK001 << 4294967295u << 4294967295.0 * 10 << 42949.67295 << 0.02;
+}
+
+void TstWireFormat::physicalValues()
+{
+    QFETCH(LiveCellConstant, cell);
+    QFETCH(quint32, raw);
+    QFETCH(double, ohmCm);
+    QFETCH(double, microSiemensCm);
+    QFETCH(double, compensated);
+    LiveSample s;
+    s.cellConstant = cell;
+    s.resistanceRaw = raw;
+    s.conductivityRaw = raw;
+    s.conductivityCompRaw = 2000;
+    s.temperatureRaw = 235;
+
+    const PhysicalValues v = tavix::wire::physicalValues(s);
+    QCOMPARE(v.resistance, ohmCm);
+    QCOMPARE(v.conductivity, microSiemensCm);
+    QCOMPARE(v.conductivityComp, compensated);
+    QCOMPARE(v.temperature, 23.5);
 }
 
 QTEST_APPLESS_MAIN(TstWireFormat)

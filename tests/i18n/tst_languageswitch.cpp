@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(f.ui()->BtnSchreiben->text(), u"Write"_s);
 
         choose(box, 1);
-        QCOMPARE(form->LanguageIndex, 1);
+        QCOMPARE(form->languageIndex(), 1);
         QCOMPARE(f.ui()->BtnSchreiben->text(), u"Écrire"_s);
         form->close();
         QCOMPARE(f.readSetting(u"lang"_s).toInt(), 1);
@@ -297,7 +297,7 @@ private slots:
 
         QCOMPARE(f.ui()->Sprachwahl->count(), 3);
         QCOMPARE(f.ui()->Sprachwahl->currentIndex(), -1);
-        QCOMPARE(form->LanguageIndex, 5);
+        QCOMPARE(form->languageIndex(), 5);
         QCOMPARE(f.ui()->BtnSchreiben->text(), button);
         QCOMPARE(form->windowTitle(), title + Version);
         QCOMPARE(f.windows->form2()->findChild<QPushButton *>(u"Button1"_s)->text(),
@@ -346,7 +346,7 @@ private slots:
         QCOMPARE(ui->CB_analog2_quelle->currentText(), u"Temp"_s);
         QCOMPARE(ui->LabelAnalog1Scale->text(), u"0 to 5.000µS"_s);
         QCOMPARE(ui->LabelAnalog2Scale->text(), u"0 to 100 °C"_s);
-        QVERIFY(f.form1()->LivePolling); // choosing a language does not stop it
+        QVERIFY(f.form1()->livePolling()); // choosing a language does not stop it
     }
 
     // A damaged catalogue is used as far as it is sound; nothing crashes.
@@ -375,7 +375,7 @@ private slots:
         writeCatalogue(f, u"Tavix-2xAnalog.en.po"_s, text);
         TForm1 *form = f.start();
         choose(f.ui()->Sprachwahl, 1);
-        QCOMPARE(form->LanguageIndex, 1);
+        QCOMPARE(form->languageIndex(), 1);
         QCOMPARE(f.ui()->BtnSchreiben->text(), write);
         QCOMPARE(f.ui()->BtnLesen->text(), read);
     }
@@ -397,7 +397,7 @@ private slots:
         });
         choose(box, 1);
         QCOMPARE(shown, u"Language items are not properly formatted"_s);
-        QCOMPARE(form->LanguageIndex, 0);
+        QCOMPARE(form->languageIndex(), 0);
         QCOMPARE(form->windowTitle(), u"Tavix EN"_s + Version);
         QCOMPARE(rs("unit1.rsname"), u"Tavix EN"_s);
     }
@@ -435,7 +435,7 @@ private slots:
             liveTexts.append(label->text());
 
         choose(ui->Sprachwahl, 1);
-        QCOMPARE(form->LanguageIndex, 1);
+        QCOMPARE(form->languageIndex(), 1);
         QCOMPARE(ui->BtnSchreiben->text(), u"Write"_s);
         QCOMPARE(form->statusPanel(2)->text(), u"USB connected"_s);
         QCOMPARE(progress->findChild<QLabel *>(u"Label1"_s)->text(), u"Timed out. Connection problem."_s);

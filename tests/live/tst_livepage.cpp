@@ -78,8 +78,8 @@ private slots:
         // 6.000 µS in range "5.000µS": over range, red, at x 580 of a 589 panel.
         f.device.queueRead(measurement(form, 6000000, 250));
         QTRY_VERIFY_WITH_TIMEOUT(lf->pointer().has_value(), 5000);
-        QCOMPARE(form->LiveConductivity, 6000000.0);
-        QCOMPARE(form->LiveTemperature, 25.0);
+        QCOMPARE(form->liveConductivity(), 6000000.0);
+        QCOMPARE(form->liveTemperature(), 25.0);
         QVERIFY(temperature->pointer().has_value());
         const tavix::live::ScaleGeometry g = lf->scale();
         QCOMPARE(lf->pointer()->x, g.size.width() - tavix::live::roundToPixel(1.5 * g.m) + g.m);
@@ -93,12 +93,12 @@ private slots:
 
         f.device.queueRead(measurement(form, 1000000, 200, quint8(length)));
         if (length == 29) {
-            QTRY_COMPARE_WITH_TIMEOUT(form->LiveTemperature, 20.0, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(form->liveTemperature(), 20.0, 5000);
             QCOMPARE(lf->pointer()->fill, QColor(255, 255, 0));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(!lf->pointer().has_value(), 5000);
             QVERIFY(!temperature->pointer().has_value());
-            QCOMPARE(form->LiveTemperature, 25.0);
+            QCOMPARE(form->liveTemperature(), 25.0);
             QTRY_COMPARE(onScreen(lf).pixelColor(g.size.width() - 9, g.e + 3), QColor(255, 255, 255));
         }
     }
@@ -175,21 +175,21 @@ private slots:
         TForm1 *form = f.start();
         Ui::TForm1 *ui = f.ui();
         f.device.plugIn();
-        QVERIFY(QTest::qWaitFor([form] { return form->EasyHID1->IsConnected(); }, 5000));
-        QVERIFY(form->LivePolling);
+        QVERIFY(QTest::qWaitFor([form] { return form->easyHID()->IsConnected(); }, 5000));
+        QVERIFY(form->livePolling());
         const QByteArray request = QByteArray::fromHex("0042014D") + QByteArray(60, '\0');
 
         ui->SB_Autoget->click();
-        QVERIFY(!form->LivePolling);
-        QVERIFY(!form->GetTimer.isActive());
+        QVERIFY(!form->livePolling());
+        QVERIFY(!form->pollingTimer().isActive());
         QVERIFY(ui->SB_Autoget->icon().isNull());
         const qsizetype sent = f.device.writtenReports().size();
         QTest::qWait(1300); // longer than one polling interval
         QVERIFY(!f.device.writtenReports().mid(sent).contains(request));
 
         ui->SB_Autoget->click();
-        QVERIFY(form->LivePolling);
-        QVERIFY(form->GetTimer.isActive());
+        QVERIFY(form->livePolling());
+        QVERIFY(form->pollingTimer().isActive());
         QVERIFY(!ui->SB_Autoget->icon().pixmap(16, 16).isNull());
         QTRY_VERIFY_WITH_TIMEOUT(f.device.writtenReports().mid(sent).contains(request), 2500);
     }

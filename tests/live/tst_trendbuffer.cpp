@@ -3,6 +3,7 @@
 
 #include "live/csvrecording.h"
 #include "live/trendbuffer.h"
+#include "live/trendrecorder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -141,11 +142,11 @@ private slots:
     void entriesKeepTheDevicesValues_data()
     {
         QTest::addColumn<int>("cell");
-        QTest::addColumn<double>("perCm"); // nS per cm
-        QTest::newRow("ZK 1") << int(wire::LiveCellConstant::ZK1) << 5000000.0;
-        QTest::newRow("ZK 01") << int(wire::LiveCellConstant::ZK01) << 500000.0;
-        QTest::newRow("ZK 001") << int(wire::LiveCellConstant::ZK001) << 50000.0;
-        QTest::newRow("invalid as ZK 1") << int(wire::LiveCellConstant::Invalid) << 5000000.0;
+        QTest::addColumn<double>("perCm"); // µS per cm
+        QTest::newRow("ZK 1") << int(wire::LiveCellConstant::ZK1) << 5000.0;
+        QTest::newRow("ZK 01") << int(wire::LiveCellConstant::ZK01) << 500.0;
+        QTest::newRow("ZK 001") << int(wire::LiveCellConstant::ZK001) << 50.0;
+        QTest::newRow("invalid as ZK 1") << int(wire::LiveCellConstant::Invalid) << 5000.0;
     }
 
     void entriesKeepTheDevicesValues()
@@ -156,8 +157,8 @@ private slots:
         buffer.addSample(1, sampleWith(5000000, 655, wire::LiveCellConstant(cell), 19));
         const tavix::live::TrendEntry &e = buffer.last();
         QCOMPARE(int(e.cellConstant()), cell);
-        QCOMPARE(e.conductivityPerCm(), perCm);
-        QCOMPARE(e.temperature(), 65.5);
+        QCOMPARE(e.values().conductivityComp, perCm);
+        QCOMPARE(e.values().temperature, 65.5);
         QCOMPARE(e.rangeIndex, quint8(19));
         QVERIFY(!e.isGap());
     }
@@ -290,6 +291,39 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, path);
         QCOMPARE(tavix::live::withCsvExtension(chosen), path);
+    }
+
+    // The recorder stamps samples and gaps with its clock, and writes each
+    // sample to the recording with the device's checksum and the version.
+    void recorderFeedsTrendAndRecording()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"log.csv"_s);
+        tavix::live::TrendRecorder recorder(u"1.0.0.8"_s);
+        QDateTime clock(QDate(2024, 5, 1), QTime(14, 3, 27), QTimeZone(7200));
+        recorder.setClock([&clock] { return clock = clock.addSecs(1); });
+        wire::MeasurementAnswer answer;
+        answer.sample = sampleWith(5000000, 235);
+        answer.configCrc = 0x1E05;
+
+        QVERIFY(recorder.addSample(answer)); // not recording: the trend only
+        QVERIFY(recorder.startRecording(path, GermanTitles));
+        recorder.addGap(TrendGap::Rejected);
+        QVERIFY(recorder.addSample(answer));
+        recorder.stopRecording();
+        QVERIFY(recorder.addSample(answer));
+
+        const TrendBuffer &trend = recorder.trend();
+        QCOMPARE(trend.size(), 4);
+        QCOMPARE(trend.at(1).gap(), TrendGap::Rejected);
+        QCOMPARE(trend.at(0).time, QDateTime(QDate(2024, 5, 1), QTime(12, 3, 28), QTimeZone::utc()).toMSecsSinceEpoch());
+        QCOMPARE(trend.at(3).time - trend.at(0).time, 3000);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 3); // header, one row, the end
+        QCOMPARE(lines.at(1), QByteArray("2024-05-01T14:03:30+02:00;23,5;0;0;5000;5.000µS;1;0x1E05;1.0.0.8\r"));
     }
 };
 

@@ -100,10 +100,10 @@ private slots:
         QVERIFY(showAndConnect(f, true));
         TForm1 *form = f.form1();
         Ui::TForm1 *ui = f.ui();
-        QVERIFY(form->LivePolling);
-        form->GetTimer.setInterval(100); // the same path, ten times a second
+        QVERIFY(form->livePolling());
+        form->setPollingInterval(100); // the same path, ten times a second
         const QString path = f.dir.filePath(u"messung.csv"_s);
-        form->askFilePath = [path](TForm1::FilePathPurpose) { return path; };
+        form->setPrompts({.askFilePath = [path](const TForm1::FileQuestion &) { return path; }});
 
         // Measurements before the recording stay out of the file.
         QTRY_VERIFY_WITH_TIMEOUT(form->trend().lastSampleIndex().has_value(), 5000);
@@ -197,16 +197,16 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("alt");
         }
-        form->askFilePath = [&](TForm1::FilePathPurpose purpose) {
-            return purpose == TForm1::FilePathPurpose::Recording ? inDir(chosen) : QString();
-        };
+        form->setPrompts({.askFilePath = [&](const TForm1::FileQuestion &question) {
+            return question.filter.endsWith(u"(*.csv)"_s) ? inDir(chosen) : QString();
+        }});
         QString askedAbout;
-        form->askOverwrite = [&](const QString &path) {
+        form->setPrompts({.askOverwrite = [&](const QString &path) {
             askedAbout = path;
             return replace;
-        };
+        }});
         QStringList messages;
-        form->showFileMessage = [&](const QString &text) { messages << text; };
+        form->setPrompts({.showFileMessage = [&](const QString &text) { messages << text; }});
 
         f.ui()->BtnAufzeichnen->click();
         QCOMPARE(askedAbout, inDir(asked));
@@ -244,14 +244,14 @@ private slots:
         WindowFixture f;
         QVERIFY(showAndConnect(f, true));
         TForm1 *form = f.form1();
-        form->GetTimer.setInterval(100);
+        form->setPollingInterval(100);
         const QString path = f.dir.filePath(u"messung.csv"_s);
         if (!whileRecording)
             QVERIFY(QFile::link(u"/dev/full"_s, path));
-        form->askFilePath = [path](TForm1::FilePathPurpose) { return path; };
-        form->askOverwrite = [](const QString &) { return true; };
+        form->setPrompts({.askFilePath = [path](const TForm1::FileQuestion &) { return path; }});
+        form->setPrompts({.askOverwrite = [](const QString &) { return true; }});
         QStringList messages;
-        form->showFileMessage = [&](const QString &text) { messages << text; };
+        form->setPrompts({.showFileMessage = [&](const QString &text) { messages << text; }});
 
         // Room for the header and a few rows.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -291,7 +291,7 @@ private slots:
         QVERIFY(showAndConnect(f, false));
         TForm1 *form = f.form1();
         const QString path = f.dir.filePath(u"messung.csv"_s);
-        form->askFilePath = [path](TForm1::FilePathPurpose) { return path; };
+        form->setPrompts({.askFilePath = [path](const TForm1::FileQuestion &) { return path; }});
         f.ui()->BtnAufzeichnen->click();
         f.device.queueRead(measurement(form, 2500000, 231));
         QTRY_COMPARE_WITH_TIMEOUT(csvLines(path).size(), 2, 5000);
@@ -300,7 +300,7 @@ private slots:
         form->close();
         QVERIFY(!form->isRecording());
         f.device.queueRead(measurement(form, 2600000, 232));
-        QTRY_COMPARE_WITH_TIMEOUT(form->LiveTemperature, 23.2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->liveTemperature(), 23.2, 5000);
         QCOMPARE(csvLines(path).size(), 2);
     }
 
@@ -314,7 +314,7 @@ private slots:
         QVERIFY(showAndConnect(f, false));
         TForm1 *form = f.form1();
         Ui::TForm1 *ui = f.ui();
-        form->sampleClock = [&clock] { return clock = clock.addSecs(1); };
+        form->setSampleClock([&clock] { return clock = clock.addSecs(1); });
         QCOMPARE(visibleTabs(ui->PageControl2), (QStringList{u"Leitwert"_s, u"Temperatur"_s, u"Verlauf"_s}));
         ui->PageControl2->setCurrentWidget(ui->TabSheet12);
         choose(ui->CB_Verlauf, 2);
@@ -322,9 +322,9 @@ private slots:
 
         for (quint16 temperature : {231, 232, 233})
             f.device.queueRead(measurement(form, 2500000, temperature));
-        QTRY_COMPARE_WITH_TIMEOUT(form->LiveTemperature, 23.3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->liveTemperature(), 23.3, 5000);
         f.device.unplug();
-        QTRY_VERIFY_WITH_TIMEOUT(!form->EasyHID1->IsConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->easyHID()->IsConnected(), 5000);
         QCOMPARE(form->trend().last().gap(), TrendGap::Unplugged);
         tavix::live::TrendChartGeometry chart = ui->Chart_Verlauf->chart();
         QVERIFY(chart.hasData);

@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
     qInfo("languages in %s: %s", qPrintable(QDir(programDir).filePath(QStringLiteral("languages"))),
           languages.isEmpty() ? "none" : qPrintable(languages.join(QStringLiteral(", "))));
 
-    bool ok = QTest::qWaitFor([form1] { return form1->EasyHID1->IsConnected(); }, 8000);
+    bool ok = QTest::qWaitFor([form1] { return form1->easyHID()->IsConnected(); }, 8000);
     if (!ok)
         qWarning("FAILED: no connection to the simulated transmitter");
     QTest::qWait(1200); // the deferred first refresh
@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
 
     ui->PageControl1->setCurrentWidget(ui->TabSheet1);
     ui->BtnDrucken->click();
-    TfrReport *report = form1->frReport1;
+    TfrReport *report = form1->reportComponent();
     const bool previewed = report->preview() && report->preview()->isVisible();
     qInfo("report template: %s", previewed ? qPrintable(report->fileName()) : "none shown");
     ok &= previewed && save(report->preview(), folder, QStringLiteral("report-preview"));

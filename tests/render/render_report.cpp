@@ -50,7 +50,7 @@ bool renderReport(const QDir &folder, SaveWindow save)
     Ui::TForm1 *ui = form1->form();
     form1->show();
     QTest::qWait(1500);
-    TfrReport *report = form1->frReport1;
+    TfrReport *report = form1->reportComponent();
 
     for (const QString &code : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")}) {
         ok &= chooseLanguage(ui->Sprachwahl, code);

@@ -66,16 +66,16 @@ bool renderTrend(const QDir &folder, SaveWindow save)
     device.plugIn();
     TForm1 *form = f.start();
     Ui::TForm1 *ui = f.ui();
-    form->sampleClock = [&clock] { return clock; };
+    form->setSampleClock([&clock] { return clock; });
     device.setFault(Fault::NoAnswer);
     form->show();
-    bool ok = waitFor([form] { return form->EasyHID1->IsConnected(); }, "no connection to the simulator");
+    bool ok = waitFor([form] { return form->easyHID()->IsConnected(); }, "no connection to the simulator");
     ui->PageControl1->setCurrentWidget(ui->TabSheet7);
     ui->PageControl2->setCurrentWidget(ui->TabSheet12);
 
     const QString csvPath = folder.filePath(QStringLiteral("verlauf.csv"));
     QFile::remove(csvPath);
-    form->askFilePath = [csvPath](TForm1::FilePathPurpose) { return csvPath; };
+    form->setPrompts({.askFilePath = [csvPath](const TForm1::FileQuestion &) { return csvPath; }});
     ui->BtnAufzeichnen->click();
     ok &= form->isRecording();
 
@@ -85,11 +85,11 @@ bool renderTrend(const QDir &folder, SaveWindow save)
         if (s == 60) {
             // Unplugged for fifteen seconds.
             device.unplug();
-            ok &= waitFor([form] { return !form->EasyHID1->IsConnected(); }, "no disconnection");
+            ok &= waitFor([form] { return !form->easyHID()->IsConnected(); }, "no disconnection");
             clock = clock.addSecs(15);
             s += 15;
             device.plugIn();
-            ok &= waitFor([form] { return form->EasyHID1->IsConnected(); }, "no reconnection");
+            ok &= waitFor([form] { return form->easyHID()->IsConnected(); }, "no reconnection");
             continue;
         }
         QByteArray answer = answerAt(s, configCrc);

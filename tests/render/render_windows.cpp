@@ -77,7 +77,7 @@ bool renderLiveView(TForm1 *form1, const QDir &folder)
     Ui::TForm1 *ui = form1->form();
     ui->PageControl1->setCurrentWidget(ui->TabSheet7);
     ui->PageControl2->setCurrentWidget(ui->TabSheet9);
-    if (!form1->LivePolling)
+    if (!form1->livePolling())
         ui->SB_Autoget->click();
     bool ok = waitForPointer(ui->Panel_LF);
     ok &= saveScreen(form1, folder, QStringLiteral("live-page"));
@@ -92,7 +92,7 @@ bool renderLiveView(TForm1 *form1, const QDir &folder)
     inputs.temperatureWidth = 589;
     const tavix::live::ScaleGeometry geometry = tavix::live::scaleGeometry(inputs);
     const tavix::live::LivePointers pointers =
-        tavix::live::livePointers(geometry, inputs, form1->LiveConductivity, form1->LiveTemperature);
+        tavix::live::livePointers(geometry, inputs, form1->liveConductivity(), form1->liveTemperature());
     for (const auto panel : {tavix::live::Panel::Conductivity, tavix::live::Panel::Temperature}) {
         QImage image(inputs.size, QImage::Format_RGB32);
         QPainter painter(&image);
@@ -142,7 +142,7 @@ int main(int argc, char *argv[])
     tavix::AppWindows &windows = *f.windows;
     Ui::TForm1 *ui = form1->form();
     form1->show();
-    bool ok = waitFor([form1] { return form1->EasyHID1->IsConnected(); }, "no connection to the simulator");
+    bool ok = waitFor([form1] { return form1->easyHID()->IsConnected(); }, "no connection to the simulator");
     QTest::qWait(1200); // the deferred first refresh
 
     const struct { QWidget *page; const char *name; } pages[] = {

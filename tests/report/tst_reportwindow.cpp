@@ -93,7 +93,7 @@ TForm1 *startQuiet(WindowFixture &f, Answers &answers)
 {
     TForm1 *form = f.start();
     form->StopLivePolling();
-    answers.install(form->frReport1);
+    answers.install(form->reportComponent());
     return form;
 }
 
@@ -104,12 +104,12 @@ TfrDesigner *startDesigner(WindowFixture &f, Answers &answers)
     f.writeSetting(u"intern"_s, tavix::ReportServiceCode);
     TForm1 *form = startQuiet(f, answers);
     f.ui()->BtnReportEdit->click();
-    return form->frReport1->designer();
+    return form->reportComponent()->designer();
 }
 
 QString prepared(const TForm1 *form, const QString &name)
 {
-    for (const auto &[asked, value] : form->frReport1->preparedReport().values) {
+    for (const auto &[asked, value] : form->reportComponent()->preparedReport().values) {
         if (asked == name)
             return value;
     }
@@ -228,13 +228,13 @@ private slots:
 
         f.ui()->BtnDrucken->click();
         QCOMPARE(form->protocolLines().last(), logLine);
-        QCOMPARE(form->frReport1->fileName(), expected);
-        QVERIFY(form->frReport1->preview()->isVisible());
+        QCOMPARE(form->reportComponent()->fileName(), expected);
+        QVERIFY(form->reportComponent()->preview()->isVisible());
 
         f.ui()->BtnReportEdit->click();
         QCOMPARE(form->protocolLines().mid(form->protocolLines().size() - 2), (QStringList{logLine, logLine}));
-        QVERIFY(form->frReport1->designer()->isVisible());
-        QCOMPARE(form->frReport1->designer()->fileName(), expected);
+        QVERIFY(form->reportComponent()->designer()->isVisible());
+        QCOMPARE(form->reportComponent()->designer()->fileName(), expected);
         QVERIFY(answers.messages.isEmpty());
     }
 
@@ -279,14 +279,14 @@ private slots:
                 QVERIFY2(message.contains(tavix::i18n::rs(reasonKey.constData()).section(u'%', 0, 0)),
                          qPrintable(message));
             QCOMPARE(form->protocolLines().last(), u"SP:en"_s);
-            QVERIFY(!form->frReport1->preview() || !form->frReport1->preview()->isVisible());
-            QVERIFY(!form->frReport1->designer() || !form->frReport1->designer()->isVisible());
+            QVERIFY(!form->reportComponent()->preview() || !form->reportComponent()->preview()->isVisible());
+            QVERIFY(!form->reportComponent()->designer() || !form->reportComponent()->designer()->isVisible());
         }
 
         // Still usable: with a sound template the same click prints.
         installReports(f, {u"led_en.lrf"_s, u"tavix-logo.png"_s});
         f.ui()->BtnDrucken->click();
-        QVERIFY(form->frReport1->preview()->isVisible());
+        QVERIFY(form->reportComponent()->preview()->isVisible());
         QCOMPARE(answers.messages.size(), 1);
     }
 
@@ -353,13 +353,13 @@ private slots:
         else if (step == u"output 2 4-20")
             choose(ui->CB_Analog2Out, 1);
         if (step.startsWith(u"save"_s)) {
-            form->askFilePath = [saved](TForm1::FilePathPurpose) { return saved; };
+            form->setPrompts({.askFilePath = [saved](const TForm1::FileQuestion &) { return saved; }});
             ui->Speichernunter1->trigger();
             value.replace(u"(saved file)"_s, QDir::toNativeSeparators(saved));
         }
         if (step.endsWith(u"read"_s)) {
             f.device.plugIn();
-            QTRY_VERIFY_WITH_TIMEOUT(form->EasyHID1->IsConnected(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(form->easyHID()->IsConnected(), 5000);
             ui->BtnLesen->click();
             QTRY_VERIFY_WITH_TIMEOUT(!f.windows->form2()->isVisible(), 5000);
         }
@@ -376,8 +376,8 @@ private slots:
         TForm1 *form = startQuiet(f, answers);
         Ui::TForm1 *ui = f.ui();
         QStringList asked;
-        const auto answer = form->frReport1->OnGetValue;
-        form->frReport1->OnGetValue = [&asked, answer](const QString &name, QVariant &value) {
+        const auto answer = form->reportComponent()->OnGetValue;
+        form->reportComponent()->OnGetValue = [&asked, answer](const QString &name, QVariant &value) {
             asked.append(name);
             answer(name, value);
         };
@@ -393,13 +393,13 @@ private slots:
         QCOMPARE(asked, report::variablesUsed(shipped.report));
         QCOMPARE(prepared(form, u"LED_rot_max"_s), u"5000µS"_s); // clamped as Enter would
         QCOMPARE(ui->FloatSpinEdit_g_max->text(), u"5000"_s);
-        TfrPreview *preview = form->frReport1->preview();
+        TfrPreview *preview = form->reportComponent()->preview();
         QVERIFY(preview->isVisible());
-        QCOMPARE(preview->page(), form->frReport1->preparedReport().page);
+        QCOMPARE(preview->page(), form->reportComponent()->preparedReport().page);
 
         // A change after printing does not reach the open preview.
         ui->FloatSpinEdit_g_max->setValue(1000);
-        QCOMPARE(preview->page(), form->frReport1->preparedReport().page);
+        QCOMPARE(preview->page(), form->reportComponent()->preparedReport().page);
         QVERIFY(report::findText(preview->page(), u"1000µS"_s).isEmpty());
         QCOMPARE(asked, report::variablesUsed(shipped.report)); // nothing asked again
     }
@@ -424,12 +424,12 @@ private slots:
         const QString file = f.dir.filePath(u"anlage7.qob"_s);
         if (fromFile) {
             QVERIFY(writeFile(file, ConfigurationFile));
-            form->askFilePath = [file](TForm1::FilePathPurpose) { return file; };
+            form->setPrompts({.askFilePath = [file](const TForm1::FileQuestion &) { return file; }});
             ui->ffnen1->trigger();
         } else {
             f.device.setStoredBlock(tavix::wire::configBlockFrom(deviceConfig()));
             f.device.plugIn();
-            QTRY_VERIFY_WITH_TIMEOUT(form->EasyHID1->IsConnected(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(form->easyHID()->IsConnected(), 5000);
             ui->BtnLesen->click();
             QTRY_VERIFY_WITH_TIMEOUT(!f.windows->form2()->isVisible(), 5000);
         }
@@ -464,7 +464,7 @@ private slots:
         Answers answers;
         TForm1 *form = startQuiet(f, answers);
         f.ui()->BtnDrucken->click();
-        TfrPreview *preview = form->frReport1->preview();
+        TfrPreview *preview = form->reportComponent()->preview();
         Ui::TfrPreview *ui = preview->form();
         QVERIFY(preview->isVisible());
 
@@ -609,7 +609,7 @@ private slots:
         QCOMPARE(saved.report.items, designer->reportTemplate().items);
 
         f.ui()->BtnDrucken->click();
-        const report::ReportTemplate &page = form->frReport1->preparedReport().page;
+        const report::ReportTemplate &page = form->reportComponent()->preparedReport().page;
         QCOMPARE(page.items[title].text, u"Bericht Tavix-2x Analog 1.0.0.8"_s);
         QCOMPARE(page.items[title].x, x + 10.5);
         QCOMPARE(page.items.last().text, u"0%"_s);
@@ -729,9 +729,9 @@ private slots:
         }
 
         choose(f.ui()->Sprachwahl, 1);
-        QCOMPARE(form->frReport1->preview()->form()->BtnClose->text(), u"Close"_s);
-        QCOMPARE(form->frReport1->designer()->form()->BtnInsertVariable->text(), u"Insert variable"_s);
-        QCOMPARE(form->frReport1->designer()->windowTitle(), u"Report designer - led_de.lrf"_s);
+        QCOMPARE(form->reportComponent()->preview()->form()->BtnClose->text(), u"Close"_s);
+        QCOMPARE(form->reportComponent()->designer()->form()->BtnInsertVariable->text(), u"Insert variable"_s);
+        QCOMPARE(form->reportComponent()->designer()->windowTitle(), u"Report designer - led_de.lrf"_s);
     }
 };
 

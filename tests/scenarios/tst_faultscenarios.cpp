@@ -70,7 +70,7 @@ bool runUntilReceived(WindowFixture &f, const QByteArray &report, int millisecon
 {
     QEventLoop loop;
     bool seen = false;
-    QObject::connect(f.form1()->EasyHID1, &tavix::device::TEasyHID::OnRecvData, &loop,
+    QObject::connect(f.form1()->easyHID(), &tavix::device::TEasyHID::OnRecvData, &loop,
                      [&](const quint8 *data, qint64 length) {
                          if (QByteArray(reinterpret_cast<const char *>(data), qsizetype(length)) == report) {
                              seen = true;
@@ -188,7 +188,7 @@ private slots:
             QVERIFY(usbShows(f, Connected));
             break;
         case Scenario::UnplugDuringPolling:
-            QVERIFY(form->LivePolling);
+            QVERIFY(form->livePolling());
             QTRY_VERIFY_WITH_TIMEOUT(ui->TempLabel->text() != u"n/a"_s, Patience);
             f.device.unplug();
             QVERIFY(usbShows(f, Disconnected));
@@ -206,8 +206,8 @@ private slots:
             const QByteArray last = bytesOf(wire::errorAnswer("Zuletzt"));
             f.device.queueRead(last);
             QVERIFY(runUntilReceived(f, last, 20 * Patience));
-            QCOMPARE(form->LastReportText, QString::fromLatin1(last));
-            QVERIFY(form->EasyHID1->IsConnected());
+            QCOMPARE(form->lastReportText(), QString::fromLatin1(last));
+            QVERIFY(form->easyHID()->IsConnected());
             break;
         }
         case Scenario::LateAnswer:
@@ -245,8 +245,8 @@ private slots:
             QVERIFY(!d->Log->toPlainText().isEmpty());
             break;
         }
-        QCOMPARE(form->LivePolling, polling);
-        QCOMPARE(form->GetTimer.isActive(), polling);
+        QCOMPARE(form->livePolling(), polling);
+        QCOMPARE(form->pollingTimer().isActive(), polling);
         QCOMPARE(form->statusPanel(2)->text(), Connected);
         QCOMPARE(form->statusPanel(3)->text(), u"Tavix-2xAnalog (simulated)"_s);
 
