@@ -198,10 +198,10 @@ public:
         // A path, or empty when the user cancelled. Saving never asks about
         // replacing a file: a configuration file is updated in place, and a
         // recording asks with askOverwrite once ".csv" is added.
-        std::function<QString(const FileQuestion &question)> askFilePath;
+        std::function<QString(const FileQuestion &question)> askFilePath = {};
         // Asked before a recording replaces an existing file: replace it?
-        std::function<bool(const QString &path)> askOverwrite;
-        std::function<void(const QString &text)> showFileMessage;
+        std::function<bool(const QString &path)> askOverwrite = {};
+        std::function<void(const QString &text)> showFileMessage = {};
     };
     // Replaces the prompts given, keeps the others.
     void setPrompts(const Prompts &answers);
