@@ -332,6 +332,11 @@ private slots:
         QTest::newRow("red to below red from")
             << ours("[Device]\nMessbereich=5\n[LED]\nrot_von=3000\nrot_bis=100\n") << QStringList()
             << QString(defaults5).replace(u"rot 160-200"_s, u"rot 90-100"_s) << true;
+        // Ties go to the even neighbour in a range without decimals.
+        QTest::newRow("ties to even")
+            << ours("[Device]\nMessbereich=5\n[LED]\nrot_von=2002,5\nrot_bis=3007,5\ngruen_von=12,5\ngruen_bis=1000,5\n")
+            << QStringList()
+            << QString(defaults5).replace(u"rot 160-200 | grün 40-120"_s, u"rot 2002-3008 | grün 12-1000"_s) << true;
         QTest::newRow("ZKabw with full stop") << ours("[Device]\nMessbereich=5\nZKabw=1.5\n") << QStringList()
                                               << defaults5 << true;
         QTest::newRow("ZKabw with comma") << ours("[Device]\nMessbereich=5\nZKabw=1,5\n") << QStringList()
