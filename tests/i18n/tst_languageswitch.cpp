@@ -340,6 +340,28 @@ private slots:
         QCOMPARE(rs("unit2.rstimeout"), u"Die Zeit ist abgelaufen. Verbindungsproblem."_s);
     }
 
+    // A text the next catalogue lacks goes back to German, not to the
+    // language chosen before.
+    void missingEntriesFallBackToGermanNotToThePreviousLanguage()
+    {
+        WindowFixture f;
+        writeCatalogue(f, u"Tavix-2xAnalog.en.po"_s,
+                       catalogue({{"TForm1", "Schreiben", "Write"}, {"TForm1", "Lesen", "Read"},
+                                  {"unit1.rsname", "Tavix-2x Analog", "Tavix EN"},
+                                  {"unit1.rsusb_getrennt", "USB Getrennt", "USB disconnected"}}));
+        writeCatalogue(f, u"Tavix-2xAnalog.fr.po"_s, catalogue({{"TForm1", "Schreiben", "Écrire"}}));
+        TForm1 *form = f.start();
+        QCOMPARE(f.ui()->BtnLesen->text(), u"Read"_s);
+        QCOMPARE(form->statusPanel(2)->text(), u"USB disconnected"_s);
+
+        choose(f.ui()->Sprachwahl, 1);
+        QCOMPARE(f.ui()->BtnSchreiben->text(), u"Écrire"_s);
+        QCOMPARE(f.ui()->BtnLesen->text(), u"Lesen"_s);
+        QCOMPARE(rs("unit1.rsusb_getrennt"), u"USB Getrennt"_s);
+        QCOMPARE(form->statusPanel(2)->text(), u"USB Getrennt"_s);
+        QCOMPARE(form->windowTitle(), u"Tavix-2x Analog"_s + Version);
+    }
+
     void switchKeepsTheSourceSelections()
     {
         WindowFixture f;
