@@ -1,6 +1,8 @@
 #include "app/numbertext.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace tavix {
 
@@ -55,6 +57,31 @@ QString formatGeneral(double value)
         text = digits.left(exponent + 1) + QLatin1Char(',') + digits.mid(exponent + 1);
     }
     return negative ? QLatin1Char('-') + text : text;
+}
+
+double roundToDecimals(double value, int decimals)
+{
+    // Powers of ten up to 1e22 are exact doubles.
+    static constexpr double Scale[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    decimals = std::max(decimals, 0);
+    if (!std::isfinite(value) || decimals >= int(std::size(Scale)))
+        return value;
+    const double scale = Scale[decimals];
+    const double scaled = value * scale;
+    if (!std::isfinite(scaled))
+        return value;
+    double rounded = std::nearbyint(scaled); // ties to even in the default rounding mode
+    // The product may itself have been rounded onto a tie; its exact error
+    // tells on which side of the tie the value lies.
+    if (std::fabs(scaled - std::trunc(scaled)) == 0.5) {
+        const double error = std::fma(value, scale, -scaled);
+        if (error > 0)
+            rounded = std::ceil(scaled);
+        else if (error < 0)
+            rounded = std::floor(scaled);
+    }
+    return rounded / scale + 0.0; // + 0.0 turns -0 into 0
 }
 
 bool parseDecimal(const QString &text, double *value)

@@ -11,6 +11,7 @@
 #include "device/Unit2.h"
 #include "device/Unit3.h"
 #include "device/simulatedtransmitter.h"
+#include "i18n/languageswitch.h"
 #include "live/panelgeometry.h"
 #include "live/scalepanel.h"
 #include "tools/Unit4.h"
@@ -153,6 +154,9 @@ int main(int argc, char *argv[])
     // Full service level, so the service views can be looked at too.
     f.writeSetting(QStringLiteral("intern"), tavix::FullServiceCode);
     f.programDir = QCoreApplication::applicationDirPath();
+    // What main() does before any window exists, here without a catalogue:
+    // German texts, Qt's own ones included.
+    tavix::i18n::SetDefaultLang(QStringLiteral("de"), {}, QStringLiteral("Tavix-2xAnalog"), f.programDir);
     tavix::device::SimulatedTransmitter &device = f.device;
     device.plugIn();
     TForm1 *form1 = f.start();
