@@ -5,6 +5,7 @@
 
 #include "app/windowfixture.h"
 
+#include "app/numbertext.h"
 #include "device/EasyHID.h"
 #include "device/wireformat.h"
 #include "i18n/messages.h"
@@ -13,6 +14,7 @@
 
 #include <QScreen>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace Qt::Literals::StringLiterals;
 namespace wire = tavix::wire;
@@ -188,6 +190,26 @@ private slots:
         QCOMPARE(translated.green.label.text, u"LED green"_s);
         QCOMPARE(translated.red.label.text, u"LED red"_s);
         QCOMPARE(translated.analog2.label.text, u"Output 2"_s);
+    }
+
+    // Every frame, even a rejected one: "Last Recv. OK: " and the local time
+    // in the user's long time format, without a time zone.
+    void lastRecvShowsTheTimeOfTheFrame()
+    {
+        WindowFixture f;
+        QVERIFY(showAndConnect(f));
+        Ui::TForm1 *ui = f.ui();
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        f.device.queueRead(measurement(f.form1(), 1000000, 200, 20)); // rejected for its length
+        QTRY_VERIFY_WITH_TIMEOUT(ui->LastRecv->text() != u"LastRecv"_s, 5000);
+        const qint64 after = QDateTime::currentSecsSinceEpoch();
+        QStringList expected;
+        for (qint64 second = before; second <= after; ++second)
+            expected << u"Last Recv. OK: "_s + tavix::formatLongTime(QDateTime::fromSecsSinceEpoch(second).time());
+        const QString shown = ui->LastRecv->text();
+        QVERIFY2(expected.contains(shown), qPrintable(shown + u" not in "_s + expected.join(u", ")));
+        const QString zone = QTimeZone::systemTimeZone().abbreviation(QDateTime::currentDateTime());
+        QVERIFY2(!shown.contains(zone), qPrintable(shown));
     }
 
     void messenSwitchesPolling()
