@@ -58,6 +58,20 @@ QSize ScalePanel::sizeHint() const
     return {589, 187};
 }
 
+// Qt merges a repaint the program asked for with the one of a new size or of
+// showing the panel: the next paint is the system's.
+void ScalePanel::resizeEvent(QResizeEvent *event)
+{
+    m_programRepaint = false;
+    QWidget::resizeEvent(event);
+}
+
+void ScalePanel::showEvent(QShowEvent *event)
+{
+    m_programRepaint = false;
+    QWidget::showEvent(event);
+}
+
 void ScalePanel::paintEvent(QPaintEvent *)
 {
     m_painting = true;

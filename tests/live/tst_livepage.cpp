@@ -192,6 +192,65 @@ private slots:
         QCOMPARE(translated.analog2.label.text, u"Output 2"_s);
     }
 
+    // Qt lays out only the page shown. Whatever page shows while the window
+    // changes its size, the temperature panel is drawn for its own size once
+    // it is shown: the scale ends a margin before its right edge, the analog
+    // labels are centred on it and a 95 °C pointer stands on the scale. The
+    // conductivity panel follows when it is shown.
+    void panelsFollowTheWindowsSize_data()
+    {
+        QTest::addColumn<QString>("page"); // of PageControl2 while the size changes
+        QTest::addColumn<bool>("pending"); // a measurement's repaint not yet done
+        QTest::newRow("on Temperatur") << u"TabSheet10"_s << false;
+        QTest::newRow("on Temperatur, right after a measurement") << u"TabSheet10"_s << true;
+        QTest::newRow("on Verlauf") << u"TabSheet12"_s << false;
+    }
+
+    void panelsFollowTheWindowsSize()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, pending);
+        WindowFixture f;
+        QVERIFY(showAndConnect(f));
+        TForm1 *form = f.form1();
+        Ui::TForm1 *ui = f.ui();
+        choose(ui->CB_analog1_quelle, 1); // both ramps and their labels on the temperature panel
+        ScalePanel *panel = ui->Panel_Temperatur;
+        const QSize start = form->size();
+
+        for (const QSize size : {start + QSize(300, 120), start}) {
+            ui->PageControl2->setCurrentWidget(ui->PageControl2->findChild<QWidget *>(page));
+            QTest::qWait(50);
+            f.windows->form5()->Button1Click();
+            if (pending)
+                form->DrawLivePointers();
+            form->resize(size);
+            ui->PageControl2->setCurrentWidget(ui->TabSheet10);
+            QTRY_VERIFY(traceLines(f).contains(u"UpdatePanel von: Panel_TemperaturPaint"_s));
+            QTest::qWait(50);
+            f.device.queueRead(measurement(form, 1000000, 950));
+            QTRY_VERIFY_WITH_TIMEOUT(panel->pointer().has_value(), 5000);
+
+            const tavix::live::ScaleGeometry g = panel->scale();
+            QCOMPARE(g.size, panel->size());
+            QCOMPARE(g.axis.x2(), panel->width() - g.m);
+            QCOMPARE(panel->pointer()->x, g.m + tavix::live::roundToPixel(95 * g.kT));
+            for (const tavix::live::Ramp *ramp : {&g.analog1, &g.analog2}) {
+                const int centre = ramp->label.at.x() + ramp->label.width / 2;
+                QVERIFY2(qAbs(centre - panel->width() / 2) <= 1,
+                         qPrintable(u"label centre %1 on a panel %2 wide"_s.arg(centre).arg(panel->width())));
+            }
+            // On screen the right end mark stands a margin inside the panel, the axis ends there.
+            const int right = panel->width() - g.m;
+            QTRY_COMPARE(onScreen(panel).pixelColor(right, g.e + g.c), QColor(0, 0, 0));
+            QCOMPARE(onScreen(panel).pixelColor(right + 1, g.e), QColor(255, 255, 255));
+
+            ui->PageControl2->setCurrentWidget(ui->TabSheet9);
+            QTRY_COMPARE(ui->Panel_LF->scale().size, ui->Panel_LF->size());
+            QCOMPARE(ui->Panel_Temperatur->scale().size, ui->Panel_LF->size());
+        }
+    }
+
     // Every frame, even a rejected one: "Last Recv. OK: " and the local time
     // in the user's long time format, without a time zone.
     void lastRecvShowsTheTimeOfTheFrame()
