@@ -19,6 +19,7 @@
 using namespace Qt::Literals::StringLiterals;
 namespace wire = tavix::wire;
 using tavix::live::Panel;
+using tavix::live::PanelText;
 
 namespace {
 
@@ -72,6 +73,31 @@ QImage onScreen(QWidget *widget)
     const QPoint origin = widget->mapTo(widget->window(), QPoint(0, 0));
     return widget->screen()->grabWindow(widget->window()->winId(), origin.x(), origin.y(), widget->width(),
                                         widget->height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The texts of a panel's picture (its scale and, if shown, its pointer) that
+// do not lie inside the panel.
+QStringList textsOutside(const ScalePanel *panel)
+{
+    const tavix::live::ScaleGeometry g = panel->scale();
+    QList<PanelText> texts;
+    if (panel->quantity() == Panel::Conductivity)
+        texts << g.conductivityLow << g.conductivityHigh << g.green.label << g.red.label;
+    else
+        texts << g.temperatureLow << g.temperatureHigh;
+    for (const tavix::live::Ramp *ramp : {&g.analog1, &g.analog2}) {
+        if (ramp->panel == panel->quantity())
+            texts << ramp->label;
+    }
+    if (const std::optional<tavix::live::Pointer> pointer = panel->pointer())
+        texts << pointer->value << pointer->corner;
+    const QFontMetrics metrics(g.font);
+    QStringList outside;
+    for (const PanelText &text : texts) {
+        if (!panel->rect().contains(QRect(text.at, QSize(text.width, metrics.height()))))
+            outside << u"\"%1\" at %2,%3, %4 wide"_s.arg(text.text).arg(text.at.x()).arg(text.at.y()).arg(text.width);
+    }
+    return outside;
 }
 
 } // namespace
@@ -195,8 +221,8 @@ private slots:
     // Qt lays out only the page shown. Whatever page shows while the window
     // changes its size, the temperature panel is drawn for its own size once
     // it is shown: the scale ends a margin before its right edge, the analog
-    // labels are centred on it and a 95 °C pointer stands on the scale. The
-    // conductivity panel follows when it is shown.
+    // labels are centred on it, a 95 °C pointer stands on the scale, and no
+    // text runs off it. The conductivity panel follows when it is shown.
     void panelsFollowTheWindowsSize_data()
     {
         QTest::addColumn<QString>("page"); // of PageControl2 while the size changes
@@ -240,6 +266,8 @@ private slots:
                 QVERIFY2(qAbs(centre - panel->width() / 2) <= 1,
                          qPrintable(u"label centre %1 on a panel %2 wide"_s.arg(centre).arg(panel->width())));
             }
+            const QStringList outside = textsOutside(panel);
+            QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u"; ")));
             // On screen the right end mark stands a margin inside the panel, the axis ends there.
             const int right = panel->width() - g.m;
             QTRY_COMPARE(onScreen(panel).pixelColor(right, g.e + g.c), QColor(0, 0, 0));

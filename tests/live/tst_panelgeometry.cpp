@@ -4,8 +4,10 @@
 #include "live/panelgeometry.h"
 
 #include "app/numbertext.h"
+#include "app/rangetable.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -94,6 +96,49 @@ bool contains(const QImage &image, const QColor &colour)
 QRect cell(const PanelText &text)
 {
     return QRect(text.at, QSize(text.width, QFontMetrics(panelFont()).height()));
+}
+
+// The design size in measuring range `range`, with the zones of the start
+// configuration scaled to it, in `font`.
+ScaleInputs rangeInputs(int range, const QFont &font)
+{
+    const tavix::RangeRow &row = tavix::rangeTable()[std::size_t(range)];
+    ScaleInputs inputs = designInputs();
+    inputs.font = font;
+    inputs.fullScale = row.fullScale;
+    inputs.unitFactor = row.unitFactor;
+    inputs.unitText = QString::fromUtf8(row.unitText);
+    inputs.greenTo = 0.6 * row.fullScale;
+    inputs.redFrom = 0.4 * row.fullScale;
+    inputs.redTo = row.fullScale;
+    return inputs;
+}
+
+// The texts of range `range` that do not lie inside a panel of the design
+// size in `font`: the scale, zone and ramp texts, and the pointer texts at
+// both ends of the scales, each with its opaque cell and its ink.
+QStringList textsOutside(const QFont &font, int range)
+{
+    const ScaleInputs inputs = rangeInputs(range, font);
+    const ScaleGeometry g = scaleGeometry(inputs);
+    QList<PanelText> texts{g.conductivityLow, g.conductivityHigh, g.temperatureLow, g.temperatureHigh,
+                           g.green.label,     g.red.label,        g.analog1.label,  g.analog2.label};
+    const double fullScale = double(inputs.fullScale) * inputs.unitFactor;
+    for (const auto &[conductivity, temperature] : {std::pair{0.0, 0.0}, std::pair{fullScale, 100.0}}) {
+        const LivePointers p = livePointers(g, inputs, conductivity, temperature);
+        texts << p.conductivity.value << p.conductivity.corner << p.temperature.value << p.temperature.corner;
+    }
+    const QFontMetrics metrics(font);
+    const QRect panel(QPoint(0, 0), inputs.size);
+    QStringList outside;
+    for (const PanelText &text : texts) {
+        const QRect cell(text.at, QSize(text.width, metrics.height()));
+        const QRect ink = metrics.boundingRect(text.text).translated(text.at + QPoint(0, metrics.ascent()));
+        if (text.width != metrics.horizontalAdvance(text.text) || !panel.contains(cell) || !panel.contains(ink))
+            outside << QStringLiteral("\"%1\" at %2,%3, %4 wide").arg(text.text).arg(text.at.x()).arg(text.at.y())
+                           .arg(ink.united(cell).width());
+    }
+    return outside;
 }
 
 } // namespace
@@ -455,6 +500,62 @@ private slots:
         QVERIFY(boxOf(image, Black, valueCell).isValid());
         QCOMPARE(at(image, valueCell.topLeft()), White);
         QCOMPARE(at(image, cell(pointer.corner).topLeft()), White);
+    }
+
+    // ---- Font ----------------------------------------------------------------
+
+    // Positions are fixed, so the font has to fit them: every scale and
+    // pointer text of every range lies inside a panel of the design size.
+    void everyTextFitsAtTheDesignSize_data()
+    {
+        QTest::addColumn<int>("range");
+        for (int range = 0; range < tavix::RangeCount; ++range)
+            QTest::newRow(tavix::rangeTable()[std::size_t(range)].entry) << range;
+    }
+
+    void everyTextFitsAtTheDesignSize()
+    {
+        QFETCH(int, range);
+        const QFont font = scalePanelFont(QGuiApplication::font());
+        const QStringList outside = textsOutside(font, range);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u"; ")));
+
+        // And nothing is drawn outside: full scale on a picture larger than the panel.
+        const ScaleInputs inputs = rangeInputs(range, font);
+        QImage image(inputs.size + QSize(40, 20), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        const ScaleGeometry g = scaleGeometry(inputs);
+        const LivePointers p = livePointers(g, inputs, double(inputs.fullScale) * inputs.unitFactor, 100);
+        for (const Panel panel : {Panel::Conductivity, Panel::Temperature}) {
+            paintScale(painter, g, panel, inputs.size);
+            paintPointer(painter, panel == Panel::Conductivity ? p.conductivity : p.temperature, font);
+            QRect drawnOutside;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if ((x >= 589 || y >= 187) && image.pixelColor(x, y) != Qt::magenta)
+                        drawnOutside = drawnOutside.united(QRect(x, y, 1, 1));
+            QCOMPARE(drawnOutside, QRect());
+        }
+    }
+
+    // The largest such font in the family of the user's font, and never
+    // larger than the user's.
+    void panelFontIsTheLargestThatFits()
+    {
+        const QFont base = QGuiApplication::font();
+        const QFont font = scalePanelFont(base);
+        const int basePixels = QFontInfo(base).pixelSize();
+        QCOMPARE(QFontInfo(font).family(), QFontInfo(base).family());
+        QVERIFY2(font.pixelSize() > 0 && font.pixelSize() <= basePixels, qPrintable(QString::number(font.pixelSize())));
+        if (font.pixelSize() == basePixels)
+            return;
+        QFont larger = font;
+        larger.setPixelSize(font.pixelSize() + 1);
+        QStringList outside;
+        for (int range = 0; range < tavix::RangeCount; ++range)
+            outside << textsOutside(larger, range);
+        QVERIFY2(!outside.isEmpty(), "one pixel larger fits as well");
     }
 
     void marginLimitsInPixels_data()
