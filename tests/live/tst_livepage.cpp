@@ -12,6 +12,8 @@
 #include "live/scalepanel.h"
 #include "tools/Unit5.h"
 
+#include <QAccessible>
+#include <QFile>
 #include <QScreen>
 #include <QTest>
 #include <QTimeZone>
@@ -297,6 +299,73 @@ private slots:
         QVERIFY2(expected.contains(shown), qPrintable(shown + u" not in "_s + expected.join(u", ")));
         const QString zone = QTimeZone::systemTimeZone().abbreviation(QDateTime::currentDateTime());
         QVERIFY2(!shown.contains(zone), qPrintable(shown));
+    }
+
+    // Assistive technology works a button through its accessible action:
+    // "Toggle" for a checkable one (AT-SPI, voice control), "Press" for a
+    // plain one. It does what a click does; the program's own updates of the
+    // button do nothing.
+    void assistiveTechnologyActsAsAClick_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Messen") << u"SB_Autoget"_s;
+        QTest::newRow("Aufzeichnen") << u"BtnAufzeichnen"_s;
+    }
+
+    void assistiveTechnologyActsAsAClick()
+    {
+        QFETCH(QString, button);
+        WindowFixture f;
+        QVERIFY(showAndConnect(f)); // polling off
+        TForm1 *form = f.form1();
+        QString answer; // of the file dialog
+        int asked = 0;
+        form->setPrompts({.askFilePath = [&](const TForm1::FileQuestion &) {
+            ++asked;
+            return answer;
+        }});
+        auto *target = form->findChild<QAbstractButton *>(button);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(target);
+        QVERIFY(accessible && accessible->actionInterface());
+        const QString action = target->isCheckable() ? QAccessibleActionInterface::toggleAction()
+                                                     : QAccessibleActionInterface::pressAction();
+        QVERIFY2(accessible->actionInterface()->actionNames().contains(action),
+                 qPrintable(accessible->actionInterface()->actionNames().join(u", ")));
+        const bool recording = button == u"BtnAufzeichnen"_s;
+        const auto isOn = [&] { return recording ? form->isRecording() : form->livePolling(); };
+
+        if (recording) {
+            // Cancelled in the file dialog: nothing recorded, and the button says so.
+            accessible->actionInterface()->doAction(action);
+            QCOMPARE(asked, 1);
+            QVERIFY(!form->isRecording());
+            QVERIFY(!target->isChecked());
+            QVERIFY(!accessible->state().checked);
+            answer = f.dir.filePath(u"messung.csv"_s);
+        }
+        accessible->actionInterface()->doAction(action);
+        QVERIFY(isOn());
+        if (recording) {
+            QCOMPARE(asked, 2);
+            QVERIFY(target->isChecked());
+            QVERIFY(accessible->state().checked);
+            f.device.queueRead(measurement(form, 2500000, 231));
+            QTRY_COMPARE_WITH_TIMEOUT(form->liveTemperature(), 23.1, 5000);
+            QFile file(answer);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll().count('\n'), 2); // the header and the measurement
+        } else {
+            QVERIFY(form->pollingTimer().isActive());
+            QVERIFY(!target->icon().isNull());
+        }
+
+        accessible->actionInterface()->doAction(action);
+        QVERIFY(!isOn());
+        QVERIFY(!target->isChecked());
+        if (recording)
+            QCOMPARE(asked, 2);
+        else
+            QVERIFY(target->icon().isNull());
     }
 
     void messenSwitchesPolling()
