@@ -1,7 +1,8 @@
 // The "Live" page and the scale panels in the main window: polling switch,
 // pointers that come with accepted measurements and go with the next frame,
-// paints that leave their trace but never cause another paint, and panels
-// that follow the settings and the language.
+// paints that leave their trace but never cause another paint, panels that
+// follow the settings, the language and the window's size, the labels of a
+// measurement, and the buttons as assistive technology works them.
 
 #include "app/windowfixture.h"
 
@@ -279,6 +280,34 @@ private slots:
             QTRY_COMPARE(ui->Panel_LF->scale().size, ui->Panel_LF->size());
             QCOMPARE(ui->Panel_Temperatur->scale().size, ui->Panel_LF->size());
         }
+    }
+
+    // The labels of successive measurements: an invalid cell constant keeps
+    // the last cell-constant text and counts as ZK 1; the shunt is decimal.
+    void labelsOfSuccessiveMeasurements()
+    {
+        WindowFixture f;
+        QVERIFY(showAndConnect(f));
+        TForm1 *form = f.form1();
+        Ui::TForm1 *ui = f.ui();
+        const quint16 crc = wire::configBlockFrom(form->deviceConfig()).crc();
+        wire::LiveSample sample;
+        sample.conductivityCompRaw = 5000000;
+        sample.temperatureRaw = 250;
+        sample.shunt = 200;
+        f.device.queueRead(bytesOf(wire::measurementAnswer(crc, 0x02, 5, sample, 0))); // ZK 01
+        QTRY_COMPARE_WITH_TIMEOUT(ui->LabelZKLive->text(), u"ZK: 01"_s, 5000);
+        QCOMPARE(ui->LFLabelKomp->text(), u"500,000 µS"_s);
+        QCOMPARE(ui->Label43->text(), u"Int. Shunt: 200"_s);
+
+        sample.temperatureRaw = 260;
+        sample.shunt = 12;
+        f.device.queueRead(bytesOf(wire::measurementAnswer(crc, 0x06, 5, sample, 0))); // both cell bits
+        QTRY_COMPARE_WITH_TIMEOUT(form->liveTemperature(), 26.0, 5000);
+        QCOMPARE(ui->LabelZKLive->text(), u"ZK: 01"_s);
+        QCOMPARE(ui->LFLabelKomp->text(), u"5.000,000 µS"_s);
+        QCOMPARE(form->liveConductivity(), 5000000.0);
+        QCOMPARE(ui->Label43->text(), u"Int. Shunt: 12"_s);
     }
 
     // Every frame, even a rejected one: "Last Recv. OK: " and the local time

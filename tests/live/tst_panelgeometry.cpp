@@ -185,31 +185,42 @@ private slots:
 
     void rampsAndTheirLabels_data()
     {
+        QTest::addColumn<int>("height");
         QTest::addColumn<int>("output");
         QTest::addColumn<int>("signal");
         QTest::addColumn<int>("source");
         QTest::addColumn<QPolygon>("shape");
         QTest::addColumn<QPoint>("labelAt"); // x relative to the centred position
-        QTest::newRow("1, 0..20mA") << 1 << 0 << 0 << QPolygon({{18, 86}, {571, 86}, {571, 52}}) << QPoint(0, 72);
-        QTest::newRow("1, 4..20mA") << 1 << 1 << 0 << QPolygon({{18, 86}, {18, 76}, {571, 52}, {571, 86}})
+        QTest::newRow("1, 0..20mA") << 187 << 1 << 0 << 0 << QPolygon({{18, 86}, {571, 86}, {571, 52}})
                                     << QPoint(0, 72);
-        QTest::newRow("1, no signal range") << 1 << -1 << 1 << QPolygon() << QPoint(0, 72);
-        QTest::newRow("2, 0..20mA") << 2 << 0 << 0 << QPolygon({{18, 161}, {571, 129}, {571, 161}}) << QPoint(0, 145);
-        QTest::newRow("2, 4..20mA") << 2 << 1 << 0 << QPolygon({{18, 161}, {18, 151}, {571, 129}, {571, 161}})
+        QTest::newRow("1, 4..20mA") << 187 << 1 << 1 << 0 << QPolygon({{18, 86}, {18, 76}, {571, 52}, {571, 86}})
+                                    << QPoint(0, 72);
+        QTest::newRow("1, no signal range") << 187 << 1 << -1 << 1 << QPolygon() << QPoint(0, 72);
+        QTest::newRow("2, 0..20mA") << 187 << 2 << 0 << 0 << QPolygon({{18, 161}, {571, 129}, {571, 161}})
                                     << QPoint(0, 145);
-        QTest::newRow("2, 0..20mA on temperature") << 2 << 0 << 1 << QPolygon({{18, 161}, {571, 129}, {571, 161}})
-                                                   << QPoint(0, 146);
-        QTest::newRow("2, entry 2") << 2 << 2 << 1 << QPolygon() << QPoint(0, 146);
+        QTest::newRow("2, 4..20mA") << 187 << 2 << 1 << 0
+                                    << QPolygon({{18, 161}, {18, 151}, {571, 129}, {571, 161}}) << QPoint(0, 145);
+        QTest::newRow("2, 0..20mA on temperature") << 187 << 2 << 0 << 1
+                                                   << QPolygon({{18, 161}, {571, 129}, {571, 161}}) << QPoint(0, 146);
+        QTest::newRow("2, entry 2") << 187 << 2 << 2 << 1 << QPolygon() << QPoint(0, 146);
+        // H 198: c 18, e 117. 1.6c = 28.8 and 1.1c = 19.8 round up: the step of
+        // output 1 at 117 - 29 - 7, the top of output 2 at 117 + 20.
+        QTest::newRow("c 18: 1, 4..20mA") << 198 << 1 << 1 << 0
+                                          << QPolygon({{18, 92}, {18, 81}, {571, 56}, {571, 92}}) << QPoint(0, 77);
+        QTest::newRow("c 18: 2, 4..20mA") << 198 << 2 << 1 << 0
+                                          << QPolygon({{18, 171}, {18, 160}, {571, 137}, {571, 171}})
+                                          << QPoint(0, 154);
     }
 
     void rampsAndTheirLabels()
     {
+        QFETCH(int, height);
         QFETCH(int, output);
         QFETCH(int, signal);
         QFETCH(int, source);
         QFETCH(QPolygon, shape);
         QFETCH(QPoint, labelAt);
-        ScaleInputs inputs = designInputs();
+        ScaleInputs inputs = designInputs({589, height});
         // The temperature panel's own width centres the labels drawn on it.
         inputs.temperatureWidth = 601;
         (output == 1 ? inputs.analog1Signal : inputs.analog2Signal) = signal;
@@ -306,17 +317,49 @@ private slots:
         QCOMPARE(p.temperature.corner.text, tavix::formatNumber(conductivity / 1000, 1) + QStringLiteral(" µS"));
     }
 
-    void unitOfTheRangeOnTheConductivityPointer()
+    // The pointer in the range's unit: over range means above F x N, whatever the unit.
+    void pointerInTheUnitOfTheRange_data()
     {
+        QTest::addColumn<int>("fullScale");
+        QTest::addColumn<int>("unitFactor");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("conductivity"); // nS per cm
+        QTest::addColumn<int>("x");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QString>("value");
+        const QColor yellow(255, 255, 0);
+        const QColor red(255, 0, 0);
+        QTest::newRow("123,5 of 200 mS") << 200 << 1000000 << QStringLiteral("mS") << 123456789.0
+                                         << 18 + roundToPixel(123456789.0 * 553 / 200e6) << yellow
+                                         << QStringLiteral("123,5mS");
+        QTest::newRow("just over 200 mS") << 200 << 1000000 << QStringLiteral("mS") << 200000001.0 << 571 << red
+                                          << QStringLiteral("200,0mS");
+        QTest::newRow("full scale 5.000 nS") << 5000 << 1 << QStringLiteral("nS") << 5000.0 << 571 << yellow
+                                             << QStringLiteral("5.000,0nS");
+        QTest::newRow("6.000 of 5.000 nS") << 5000 << 1 << QStringLiteral("nS") << 6000.0 << 580 << red
+                                           << QStringLiteral("6.000,0nS");
+    }
+
+    void pointerInTheUnitOfTheRange()
+    {
+        QFETCH(int, fullScale);
+        QFETCH(int, unitFactor);
+        QFETCH(QString, unit);
+        QFETCH(double, conductivity);
+        QFETCH(int, x);
+        QFETCH(QColor, fill);
+        QFETCH(QString, value);
         ScaleInputs inputs = designInputs();
-        inputs.fullScale = 200;
-        inputs.unitFactor = 1000000;
-        inputs.unitText = QStringLiteral("mS");
-        const LivePointers p = livePointers(scaleGeometry(inputs), inputs, 123456789.0, 20);
-        QCOMPARE(p.conductivity.value.text, QStringLiteral("123,5mS"));
-        QCOMPARE(p.conductivity.x, 18 + roundToPixel(123456789.0 * 553 / 200e6));
-        QCOMPARE(p.temperature.corner.text, QStringLiteral("123.456,8 µS")); // always in µS
-        QCOMPARE(scaleGeometry(inputs).conductivityHigh.text, QStringLiteral("200 mS"));
+        inputs.fullScale = fullScale;
+        inputs.unitFactor = unitFactor;
+        inputs.unitText = unit;
+        const LivePointers p = livePointers(scaleGeometry(inputs), inputs, conductivity, 20);
+        QCOMPARE(p.conductivity.x, x);
+        QCOMPARE(p.conductivity.fill, fill);
+        QCOMPARE(p.conductivity.value.text, value);
+        // The temperature panel gives it in µS always.
+        QCOMPARE(p.temperature.corner.text, tavix::formatNumber(conductivity / 1000, 1) + QStringLiteral(" µS"));
+        QCOMPARE(scaleGeometry(inputs).conductivityHigh.text, QString::number(fullScale) + u' ' + unit);
     }
 
     void roundingTiesGoToEven_data()
