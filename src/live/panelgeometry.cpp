@@ -276,12 +276,13 @@ bool textsFit(const QFont &font)
 QFont scalePanelFont(const QFont &base)
 {
     QFont font = base;
-    for (int pixels = QFontInfo(base).pixelSize(); pixels > SmallestPixelSize; --pixels) {
+    const int basePixels = QFontInfo(base).pixelSize();
+    for (int pixels = basePixels; pixels > SmallestPixelSize; --pixels) {
         font.setPixelSize(pixels);
         if (textsFit(font))
             return font;
     }
-    font.setPixelSize(SmallestPixelSize);
+    font.setPixelSize(std::min(basePixels, SmallestPixelSize));
     return font;
 }
 
