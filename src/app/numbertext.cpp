@@ -114,9 +114,35 @@ bool parseDecimal(const QString &text, double *value)
     return ok;
 }
 
-QString formatLongTime(const QTime &time)
+QString formatLongTime(const QTime &time, const QLocale &locale)
 {
-    return QLocale::system().toString(time, QLocale::LongFormat);
+    // The times shown are local times of this computer, so the zone tells
+    // nothing. It is a run of 't' outside quotes, with a space or comma
+    // before it or brackets around it, first or last: "HH:mm:ss t",
+    // "t HH:mm:ss", "H:mm:ss (t)", "h:mm:ss AP, t".
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    const auto leadsIn = [](QChar c) { return c.isSpace() || c == u',' || c == u'(' || c == u'['; };
+    const auto closes = [](QChar c) { return c == u')' || c == u']'; };
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format.at(i) == u'\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted || format.at(i) != u't')
+            continue;
+        qsizetype from = i;
+        qsizetype to = i;
+        while (to < format.size() && format.at(to) == u't')
+            ++to;
+        while (from > 0 && leadsIn(format.at(from - 1)))
+            --from;
+        while (to < format.size() && (closes(format.at(to)) || (from == 0 && format.at(to).isSpace())))
+            ++to;
+        format.remove(from, to - from);
+        i = from - 1;
+    }
+    return locale.toString(time, format).trimmed();
 }
 
 } // namespace tavix

@@ -32,7 +32,8 @@ double roundToDecimals(double value, int decimals);
 // grouping allowed. Returns false for anything else.
 bool parseDecimal(const QString &text, double *value);
 
-// A time in the user's long time format (system locale).
-QString formatLongTime(const QTime &time);
+// A time in the user's long time format (system locale), without the time
+// zone that many locales add to it: "14:03:27", not "14:03:27 UTC".
+QString formatLongTime(const QTime &time, const QLocale &locale = QLocale::system());
 
 } // namespace tavix

@@ -137,11 +137,31 @@ private slots:
             QCOMPARE(parsed, value);
     }
 
-    void longTimeUsesTheSystemFormat()
+    // The long time format without the time zone, wherever a locale puts it
+    // ("HH:mm:ss t", "t HH:mm:ss", "H:mm:ss (t)", "h:mm:ss AP, t").
+    void longTimeWithoutTheZone_data()
     {
+        QTest::addColumn<QString>("locale"); // empty: the system's, en_US here
+        QTest::addColumn<QString>("text");
+        QTest::newRow("system") << QString() << "2:03:27 PM";
+        QTest::newRow("C") << "C" << "14:03:27";
+        QTest::newRow("de_DE") << "de_DE" << "14:03:27";
+        QTest::newRow("zone first, zh_CN") << "zh_CN" << "14:03:27";
+        QTest::newRow("zone in brackets, es_ES") << "es_ES" << "14:03:27";
+        QTest::newRow("zone after a comma, sq_AL") << "sq_AL" << "2:03:27 E PASDITES";
+        QTest::newRow("quoted text kept, bg_BG") << "bg_BG" << "14:03:27 ч.";
+        QTest::newRow("dots, fi_FI") << "fi_FI" << "14.03.27";
+    }
+
+    void longTimeWithoutTheZone()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
         const QTime time(14, 3, 27);
-        QCOMPARE(formatLongTime(time), QLocale::system().toString(time, QLocale::LongFormat));
-        QVERIFY(formatLongTime(time).contains(QStringLiteral("03")));
+        QString shown = locale.isEmpty() ? formatLongTime(time) : formatLongTime(time, QLocale(locale));
+        // Newer locale data separate "PM" by a narrow space.
+        shown.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' ');
+        QCOMPARE(shown, text);
     }
 };
 
