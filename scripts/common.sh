@@ -7,6 +7,8 @@ TAVIX_BUILD=${TAVIX_BUILD:-$TAVIX_ROOT/build}
 
 tavix_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libhidapi-dev
                 libgl-dev fonts-dejavu-core
+                # Qt's own catalogues (qtbase_de.qm ...), loaded with the program's
+                qt6-translations-l10n
                 # checks run by the tests: catalogues, desktop entry, AppStream data
                 gettext desktop-file-utils appstream
                 # the package check traces which catalogues the installed program reads

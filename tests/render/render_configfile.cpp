@@ -95,6 +95,15 @@ bool renderFileCommands(TForm1 *form, const QDir &folder)
     });
     ui->ffnen1->trigger();
 
+    // "Speichern" into a file that has become a folder: the message quotes
+    // Qt's reason, in the language of the program.
+    ok &= QFile::remove(dir.filePath(QStringLiteral("anlage3.qob"))) && dir.mkdir(QStringLiteral("anlage3.qob"));
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        ok &= grab(box, folder, "file-save-failed");
+        box->accept();
+    });
+    ui->Speichern1->trigger();
+
     // The loaded file in the status bar.
     ui->PageControl1->setCurrentWidget(ui->TabSheet1);
     ok &= grab(form, folder, "main-after-open");
