@@ -23,13 +23,6 @@ QStringList logWindowLines(const WindowFixture &f)
     return f.windows->form5()->lines();
 }
 
-// A user's choice in a drop-down list.
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 // Typing a value into a numeric edit and confirming it with Enter.
 void typeValue(QDoubleSpinBox *edit, const QString &text)
 {

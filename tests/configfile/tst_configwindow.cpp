@@ -7,6 +7,7 @@
 #include "app/numbertext.h"
 #include "configfile/configfile.h"
 #include "configfile/inidocument.h"
+#include "testing/files.h"
 
 #include <QApplication>
 #include <QDir>
@@ -167,18 +168,6 @@ QString settings(const Ui::TForm1 *ui)
         ui->CB_analog1_quelle->currentText() + u' ' + ui->CB_Analog1Out->currentText(),
         ui->CB_analog2_quelle->currentText() + u' ' + ui->CB_Analog2Out->currentText(),
     }.join(u" | "_s);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // A file of this program with the given sections after [Prog].

@@ -121,13 +121,6 @@ QString crcFailureText(const QByteArray &answer)
         + hex4(u16At(answer, 49));
 }
 
-// A user's choice in a drop-down list.
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 [[nodiscard]] bool plugIn(WindowFixture &f)
 {
     f.device.plugIn();

@@ -10,6 +10,7 @@
 #include "i18n/messages.h"
 #include "i18n/poreader.h"
 #include "i18n/startuplanguage.h"
+#include "testing/files.h"
 #include "tools/Unit4.h"
 #include "tools/Unit5.h"
 
@@ -49,17 +50,9 @@ QByteArray catalogue(std::initializer_list<Entry> entries)
     return text;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 void writeCatalogue(const WindowFixture &f, const QString &fileName, const QByteArray &text)
 {
-    writeFile(f.dir.filePath(u"languages/"_s + fileName), text);
+    QVERIFY(writeFile(f.dir.filePath(u"languages/"_s + fileName), text));
 }
 
 void writeFlag(const WindowFixture &f, const QString &code, QColor colour)
@@ -91,13 +84,6 @@ QList<int> pictures(QComboBox *box)
     for (int i = 0; i < box->count(); ++i)
         indexes.append(box->itemData(i, TForm1::LanguagePictureRole).toInt());
     return indexes;
-}
-
-// A user's choice in a drop-down list.
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
 }
 
 void copyShippedCatalogues(const WindowFixture &f)

@@ -8,6 +8,7 @@
 
 #include "app/numbertext.h"
 #include "device/EasyHID.h"
+#include "device/reporttesting.h"
 #include "device/wireformat.h"
 #include "i18n/messages.h"
 #include "live/scalepanel.h"
@@ -25,28 +26,6 @@ using tavix::live::Panel;
 using tavix::live::PanelText;
 
 namespace {
-
-QByteArray bytesOf(const wire::Report &report)
-{
-    return QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size()));
-}
-
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
-[[nodiscard]] bool showAndConnect(WindowFixture &f)
-{
-    TForm1 *form = f.start();
-    form->StopLivePolling(); // no timer request between the steps
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form))
-        return false;
-    f.device.plugIn();
-    return QTest::qWaitFor([form] { return form->easyHID()->IsConnected(); }, 5000);
-}
 
 // A measurement answer that matches the configuration shown.
 QByteArray measurement(TForm1 *form, quint32 compensated, quint16 temperature, quint8 length = 29)

@@ -1,6 +1,7 @@
 // Renders the dialogs and message boxes of the "Datei" menu, reached through
 // its menu items as a user reaches them.
 
+#include "../testing/files.h"
 #include "app/Unit1.h"
 #include "ui_Unit1.h"
 
@@ -50,12 +51,6 @@ void typeFileName(QFileDialog *dialog, const QString &name)
     }
     QTest::keyClicks(edit, name);
     QTest::keyClick(edit, Qt::Key_Return);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace

@@ -31,8 +31,6 @@ using Fault = tavix::device::SimulatedTransmitter::Fault;
 
 namespace {
 
-constexpr int Patience = 8000; // ms
-
 // Saves a window that the user's action has opened; a hidden one is a failure.
 bool save(QWidget *window, const QDir &folder, const QString &name)
 {
@@ -45,21 +43,6 @@ bool save(QWidget *window, const QDir &folder, const QString &name)
     const bool ok = window->grab().save(path);
     qInfo("%s %s %dx%d", ok ? "wrote" : "FAILED", qPrintable(path), window->width(), window->height());
     return ok;
-}
-
-bool waitFor(const std::function<bool()> &condition, const char *what)
-{
-    if (QTest::qWaitFor(condition, Patience))
-        return true;
-    qWarning("FAILED: %s", what);
-    return false;
-}
-
-// A user's choice in a drop-down list.
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
 }
 
 // What the screen shows of a widget, taken from the window's picture without
