@@ -259,7 +259,8 @@ public:
     // says otherwise.
     void setSampleClock(tavix::live::TrendRecorder::Clock clock) { m_trendRecorder.setClock(std::move(clock)); }
 public slots:
-    void BtnAufzeichnenClick();
+    // A click, or assistive technology's "Toggle", checked or unchecked "Aufzeichnen".
+    void BtnAufzeichnenChange(bool checked);
 private:
     void wireTrendControls();
     void noteAcceptedSample(const tavix::wire::MeasurementAnswer &answer);

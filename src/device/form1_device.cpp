@@ -241,7 +241,7 @@ void TForm1::applyReadConfiguration(const wire::ConfigBlock &block)
     ui->FSE_ZK->setValue(wire::adjustmentFromByte(quint8(block.adjustment)));
 
     // Their protocol lines are part of the reception.
-    const struct { QDoubleSpinBox *edit; qint32 value; } points[] = {
+    const struct { ClampingSpinBox *edit; qint32 value; } points[] = {
         {ui->FloatSpinEdit_r_min, block.redFrom},
         {ui->FloatSpinEdit_r_max, block.redTo},
         {ui->FloatSpinEdit_g_min, block.greenFrom},

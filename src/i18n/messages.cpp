@@ -241,9 +241,4 @@ void MessageCatalogue::clearTranslations()
     m_translations.clear();
 }
 
-bool MessageCatalogue::isKnownKey(QStringView key)
-{
-    return findDefinition(key) != nullptr;
-}
-
 } // namespace tavix::i18n

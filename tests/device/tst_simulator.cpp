@@ -1,4 +1,5 @@
 #include "device/crc16.h"
+#include "device/reporttesting.h"
 #include "device/simulatedtransmitter.h"
 #include "device/wireformat.h"
 
@@ -17,18 +18,6 @@ Q_DECLARE_METATYPE(tavix::wire::Report)
 Q_DECLARE_METATYPE(tavix::device::SimulatedTransmitter::Fault)
 
 namespace {
-
-tavix::DeviceConfig startConfig()
-{
-    tavix::DeviceConfig c;
-    c.derived = tavix::RangeDerived{5000, 0, 1000, QStringLiteral("µS"), 5};
-    return c;
-}
-
-QByteArray bytesOf(const Report &r)
-{
-    return QByteArray(reinterpret_cast<const char *>(r.data()), int(r.size()));
-}
 
 // A simulator with one open handle, as the transport holds it.
 struct Device
