@@ -143,6 +143,7 @@ bool renderTrend(const QDir &folder, bool (*save)(QWidget *, const QDir &, const
 bool renderTranslatedWindows(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &));
 bool renderReport(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_report.cpp
 bool renderJournal(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_journal.cpp
+bool renderCompare(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_compare.cpp
 
 int main(int argc, char *argv[])
 {
@@ -229,5 +230,6 @@ int main(int argc, char *argv[])
     ok &= renderReport(folder, save);
     ok &= renderTrend(folder, save);
     ok &= renderJournal(folder, save);
+    ok &= renderCompare(folder, save);
     return ok ? 0 : 1;
 }
