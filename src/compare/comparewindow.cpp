@@ -90,8 +90,14 @@ CompareWindow::CompareWindow(Host host, QWidget *parent)
         return box.clickedButton() == yesButton;
     };
 
-    m_comparison.clear(Column::Device, rs("compare.rsnichtgelesen"));
-    m_comparison.clear(Column::File, rs("compare.rskeinedatei"));
+    clearColumn(Column::Device, "compare.rsnichtgelesen");
+    clearColumn(Column::File, "compare.rskeinedatei");
+}
+
+void CompareWindow::clearColumn(Column column, const char *noteKey)
+{
+    m_noteKeys[int(column)] = noteKey;
+    m_comparison.clear(column, rs(noteKey));
 }
 
 CompareWindow::~CompareWindow() = default;
@@ -133,7 +139,7 @@ void CompareWindow::startRead()
         return;
     }
     m_reading = true;
-    m_comparison.clear(Column::Device, rs("compare.rslese"));
+    clearColumn(Column::Device, "compare.rslese");
     m_readTimer->start();
     refresh();
 }
@@ -142,6 +148,7 @@ void CompareWindow::deviceRead(const tavix::wire::ConfigBlock &block)
 {
     m_readTimer->stop();
     m_reading = false;
+    m_noteKeys[int(Column::Device)] = nullptr;
     m_comparison.setBlock(Column::Device, block);
     refresh();
 }
@@ -152,6 +159,7 @@ void CompareWindow::deviceReadFailed(const QString &why)
         return;
     m_readTimer->stop();
     m_reading = false;
+    m_noteKeys[int(Column::Device)] = nullptr;
     m_comparison.clear(Column::Device, why);
     setMessage(why);
     refresh();
@@ -161,6 +169,7 @@ void CompareWindow::deviceUnknown(const QString &why)
 {
     if (m_reading)
         return;
+    m_noteKeys[int(Column::Device)] = nullptr;
     m_comparison.clear(Column::Device, why);
     refresh();
 }
@@ -184,6 +193,7 @@ void CompareWindow::compareWithFile(const QString &path)
     m_filePath = path;
     setMessage(QString());
     const tavix::configfile::LoadedConfiguration loaded = tavix::configfile::loadConfiguration(path);
+    m_noteKeys[int(Column::File)] = nullptr;
     if (loaded.ok()) {
         m_comparison.setBlock(Column::File, compare::blockOf(loaded.stored.config));
     } else {
@@ -338,6 +348,10 @@ void CompareWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         tavix::i18n::retranslateWindow(this, [this] { ui->retranslateUi(this); });
+        for (Column c : {Column::Device, Column::File}) {
+            if (m_noteKeys[int(c)])
+                m_comparison.clear(c, rs(m_noteKeys[int(c)]));
+        }
         refresh();
     }
     QDialog::changeEvent(event);

@@ -94,12 +94,16 @@ private:
     void takeOver(tavix::compare::Field field, tavix::compare::Column from);
     void setMessage(const QString &text);
     void startRead();
+    // A column without a configuration, and the message key that says why;
+    // the text follows the language.
+    void clearColumn(tavix::compare::Column column, const char *noteKey);
 
     std::unique_ptr<Ui::CompareWindow> ui;
     Host m_host;
     Prompts m_prompts;
     tavix::compare::Comparison m_comparison;
     QString m_filePath;
+    const char *m_noteKeys[tavix::compare::ColumnCount] = {};
     class QTimer *m_readTimer = nullptr;
     class QTimer *m_screenWatch = nullptr; // the screen may change while the window is open
     bool m_reading = false;

@@ -13,7 +13,12 @@
 #include "ui_Unit3.h"
 #include "ui_comparewindow.h"
 
+#include "i18n/languagefiles.h"
+#include "i18n/languageswitch.h"
+#include "i18n/poreader.h"
+
 #include <QTest>
+#include <QTranslator>
 
 using namespace Qt::Literals::StringLiterals;
 using tavix::compare::Column;
@@ -67,6 +72,20 @@ QToolButton *takeButton(CompareWindow *window, Field field, Column from)
     return QTest::qWaitFor([form] { return form->compareWindow()->comparison().block(Column::Device).has_value(); },
                            5000);
 }
+
+// Notes every form text the window asks to have translated.
+class RecordingTranslator final : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (context && sourceText && QByteArrayView(context) == "CompareWindow")
+            texts.insert(QString::fromUtf8(sourceText));
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+    mutable QSet<QString> texts;
+};
 
 } // namespace
 
@@ -263,6 +282,48 @@ private slots:
         QCOMPARE(window->message(),
                  u"LED rot: 2.000.000 – 5.000.000 nS/cm wurde als %1 übernommen (Grenzen und Regeln des Messbereichs auf dem Bildschirm)."_s
                      .arg(compare::fieldText(Field::RedRange, screenBlock(form))));
+    }
+
+    // Every text of the window is in each shipped catalogue, and a switch
+    // re-labels it at once, also the texts the window composes.
+    void textsInEveryLanguage()
+    {
+        const wire::ConfigBlock start = tavix::device::SimulatedTransmitter::startBlock();
+        CompareWindow::Host host;
+        host.screenBlock = [start] { return start; };
+        host.deviceName = [] { return QString(); };
+        RecordingTranslator recorder;
+        QCoreApplication::installTranslator(&recorder);
+        CompareWindow window(host);
+        QCoreApplication::removeTranslator(&recorder);
+        QVERIFY(recorder.texts.contains(u"Nur Unterschiede"_s));
+
+        const QStringList files = tavix::i18n::findCatalogues(
+            QFileInfo(QStringLiteral(TAVIX_SHIPPED_LANGUAGES)).path(), u"Tavix-2xAnalog"_s);
+        QCOMPARE(files.size(), 3);
+        for (const QString &file : files) {
+            const tavix::i18n::PoCatalogue po = tavix::i18n::readPoFile(file);
+            QSet<QString> translated;
+            for (const tavix::i18n::PoEntry &entry : po.entries) {
+                if (entry.context == u"CompareWindow"_s && !entry.isFuzzy() && !entry.translation().isEmpty())
+                    translated.insert(entry.id);
+            }
+            const QSet<QString> missing = recorder.texts - translated;
+            QVERIFY2(missing.isEmpty(), qPrintable(file + u" lacks: "_s + QStringList(missing.begin(), missing.end()).join(u", "_s)));
+        }
+
+        window.showComparison(false);
+        tavix::i18n::SetDefaultLang(u"en"_s, files, u"Tavix-2xAnalog"_s);
+        QCOMPARE(window.form()->BtnGeraetLesen->text(), u"Read from device"_s);
+        QCOMPARE(window.form()->Tabelle->horizontalHeaderItem(1)->text(), u"Screen"_s);
+        QCOMPARE(window.form()->Tabelle->item(2, 0)->text(), u"Cell constant"_s);
+        QCOMPARE(window.comparison().note(Column::Device), u"Not read"_s);
+        tavix::i18n::SetDefaultLang(u"fr"_s, files, u"Tavix-2xAnalog"_s);
+        QCOMPARE(window.form()->CB_NurUnterschiede->text(), u"Différences seulement"_s);
+        QCOMPARE(window.form()->Tabelle->item(0, 0)->text(), u"Somme de contrôle"_s);
+        tavix::i18n::SetDefaultLang(u"de"_s, files, u"Tavix-2xAnalog"_s);
+        QCOMPARE(window.form()->BtnDatei->text(), u"Datei wählen…"_s);
+        QCOMPARE(window.form()->Tabelle->item(2, 0)->text(), u"Zellkonstante"_s);
     }
 };
 
