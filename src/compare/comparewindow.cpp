@@ -2,6 +2,7 @@
 
 #include "ui_comparewindow.h"
 
+#include "app/windowplacement.h"
 #include "configfile/configfile.h"
 #include "i18n/languageswitch.h"
 #include "i18n/messages.h"
@@ -114,13 +115,7 @@ void CompareWindow::showComparison(bool readDevice)
 {
     setMessage(QString());
     screenChanged();
-    if (!isVisible() && parentWidget()) {
-        const QRect over = parentWidget()->frameGeometry();
-        move(over.center() - QPoint(width() / 2, height() / 2));
-    }
-    show();
-    raise();
-    activateWindow();
+    tavix::showOver(this, parentWidget());
     if (readDevice)
         startRead();
 }

@@ -7,6 +7,7 @@
 
 #include "ui_Unit1.h"
 
+#include "app/windowplacement.h"
 #include "compare/configfields.h"
 #include "device/EasyHID.h"
 #include "i18n/messages.h"
@@ -68,14 +69,7 @@ void TForm1::wireJournalControls()
 void TForm1::Journal1Click()
 {
     m_journalWindow->refresh();
-    if (!m_journalWindow->isVisible()) {
-        const QRect over = frameGeometry();
-        m_journalWindow->move(over.center()
-                              - QPoint(m_journalWindow->width() / 2, m_journalWindow->height() / 2));
-    }
-    m_journalWindow->show();
-    m_journalWindow->raise();
-    m_journalWindow->activateWindow();
+    tavix::showOver(m_journalWindow, this);
 }
 
 journal::JournalEntry TForm1::journalEntry(journal::Action action) const
