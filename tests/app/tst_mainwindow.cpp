@@ -604,7 +604,8 @@ private slots:
             const bool interactive = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget)
                 || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QPlainTextEdit *>(widget)
                 || qobject_cast<ScalePanel *>(widget);
-            if (!interactive || widget->objectName() == QLatin1String("Memo1")
+            // Windows of their own ("Vergleichen", "Journal") are not this one's.
+            if (!interactive || widget->window() != form || widget->objectName() == QLatin1String("Memo1")
                 || widget->objectName().startsWith(QLatin1String("qt_")))
                 continue;
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);

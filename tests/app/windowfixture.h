@@ -44,6 +44,7 @@ struct WindowFixture
     }
 
     QString settingsPath() const { return dir.filePath(QStringLiteral("registry.ini")); }
+    QString journalPath() const { return dir.filePath(QStringLiteral("journal.jsonl")); }
 
     tavix::SettingsOpener opener() const
     {
@@ -66,6 +67,7 @@ struct WindowFixture
         environment.openSettings = opener();
         environment.port = &device;
         environment.programDir = programDir.isEmpty() ? dir.path() : programDir;
+        environment.journalPath = journalPath();
         windows = std::make_unique<tavix::AppWindows>(environment);
         return windows->form1();
     }

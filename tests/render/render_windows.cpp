@@ -142,6 +142,8 @@ bool renderTrend(const QDir &folder, bool (*save)(QWidget *, const QDir &, const
 // The windows in the shipped languages (after the German renders).
 bool renderTranslatedWindows(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &));
 bool renderReport(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_report.cpp
+bool renderJournal(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_journal.cpp
+bool renderCompare(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_compare.cpp
 
 int main(int argc, char *argv[])
 {
@@ -227,5 +229,7 @@ int main(int argc, char *argv[])
     ok &= renderTranslatedWindows(folder, save);
     ok &= renderReport(folder, save);
     ok &= renderTrend(folder, save);
+    ok &= renderJournal(folder, save);
+    ok &= renderCompare(folder, save);
     return ok ? 0 : 1;
 }
