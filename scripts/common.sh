@@ -5,8 +5,10 @@ set -euo pipefail
 TAVIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TAVIX_BUILD=${TAVIX_BUILD:-$TAVIX_ROOT/build}
 
-tavix_packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libhidapi-dev
+tavix_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libhidapi-dev
                 libgl-dev fonts-dejavu-core
+                # Qt's own catalogues (qtbase_de.qm ...), loaded with the program's
+                qt6-translations-l10n
                 # checks run by the tests: catalogues, desktop entry, AppStream data
                 gettext desktop-file-utils appstream
                 # the package check traces which catalogues the installed program reads
@@ -31,7 +33,9 @@ tavix_install_missing() {
 }
 
 # Build type and further configure options of the first configure; the
-# sanitizer builds of scripts/test and scripts/fuzz set their own.
+# sanitizer builds of scripts/test and scripts/fuzz set their own. A new build
+# folder is made for Ninja, so every run checks that generator too; a folder
+# made earlier keeps the generator it has.
 TAVIX_BUILD_TYPE=${TAVIX_BUILD_TYPE:-RelWithDebInfo}
 TAVIX_CONFIGURE_ARGS=()
 
@@ -40,7 +44,7 @@ tavix_build() {
     if [ -f "$TAVIX_BUILD/CMakeCache.txt" ]; then
         cmake -S "$TAVIX_ROOT" -B "$TAVIX_BUILD" >/dev/null
     else
-        cmake -S "$TAVIX_ROOT" -B "$TAVIX_BUILD" -DCMAKE_BUILD_TYPE="$TAVIX_BUILD_TYPE" \
+        cmake -S "$TAVIX_ROOT" -B "$TAVIX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$TAVIX_BUILD_TYPE" \
             ${TAVIX_CONFIGURE_ARGS[@]+"${TAVIX_CONFIGURE_ARGS[@]}"}
     fi
     cmake --build "$TAVIX_BUILD" -j "$(nproc)" "$@"

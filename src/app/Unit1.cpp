@@ -10,6 +10,7 @@
 #include "device/EasyHID.h"
 #include "device/Unit2.h"
 #include "i18n/messages.h"
+#include "journal/journal.h"
 #include "report/frreport.h"
 #include "tools/Unit4.h"
 #include "tools/Unit5.h"
@@ -107,6 +108,8 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
     wireLiveControls();
     wireConfigFileControls();
     wireReportControls();
+    wireCompareControls();
+    wireJournalControls();
 
     FormCreate();
     StartTimer.start();

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QByteArray;
@@ -27,7 +28,11 @@ namespace Ui { class TForm1; }
 namespace tavix::device { class TEasyHID; }
 namespace tavix::live { struct ScaleInputs; }
 namespace tavix::report { struct ReportControls; }
+namespace tavix::compare { enum class Field; }
+namespace tavix::journal { class Journal; struct JournalEntry; enum class Action; }
 class TfrReport;
+class CompareWindow;
+class JournalWindow;
 
 class TForm1 : public QMainWindow
 {
@@ -198,10 +203,10 @@ public:
         // A path, or empty when the user cancelled. Saving never asks about
         // replacing a file: a configuration file is updated in place, and a
         // recording asks with askOverwrite once ".csv" is added.
-        std::function<QString(const FileQuestion &question)> askFilePath;
+        std::function<QString(const FileQuestion &question)> askFilePath = {};
         // Asked before a recording replaces an existing file: replace it?
-        std::function<bool(const QString &path)> askOverwrite;
-        std::function<void(const QString &text)> showFileMessage;
+        std::function<bool(const QString &path)> askOverwrite = {};
+        std::function<void(const QString &text)> showFileMessage = {};
     };
     // Replaces the prompts given, keeps the others.
     void setPrompts(const Prompts &answers);
@@ -254,7 +259,8 @@ public:
     // says otherwise.
     void setSampleClock(tavix::live::TrendRecorder::Clock clock) { m_trendRecorder.setClock(std::move(clock)); }
 public slots:
-    void BtnAufzeichnenClick();
+    // A click, or assistive technology's "Toggle", checked or unchecked "Aufzeichnen".
+    void BtnAufzeichnenChange(bool checked);
 private:
     void wireTrendControls();
     void noteAcceptedSample(const tavix::wire::MeasurementAnswer &answer);
@@ -262,6 +268,50 @@ private:
     void showRecordingState();
     QString askRecordingPath();
     tavix::live::TrendRecorder m_trendRecorder;
+
+    // Comparison of screen, device and file (src/compare).
+public:
+    CompareWindow *compareWindow() const { return m_compare; }
+    // Opens "Vergleichen"; readDevice also reads the device's configuration.
+    void showComparison(bool readDevice);
+    // The device's configuration as far as this program knows it: read,
+    // written, or read for the comparison since the device was connected,
+    // and not contradicted by a measurement since.
+    const std::optional<tavix::wire::ConfigBlock> &knownDeviceBlock() const { return m_deviceBlock; }
+public slots:
+    void Vergleichen1Click();
+private:
+    void wireCompareControls();
+    QString startCompareRead();
+    void takeOverField(tavix::compare::Field field, const tavix::wire::ConfigBlock &source);
+    // What the device holds, or that it is not known any more and why.
+    void noteDeviceBlock(const std::optional<tavix::wire::ConfigBlock> &block, const QString &whyUnknown = QString());
+    CompareWindow *m_compare = nullptr;
+    std::optional<tavix::wire::ConfigBlock> m_deviceBlock;
+    std::optional<tavix::wire::ConfigBlock> m_sentBlock; // the write waiting for its answer
+
+    // The change journal (src/journal): a write, a read, opening and saving a
+    // configuration file each append an entry.
+public:
+    tavix::journal::Journal &journal() { return *m_journal; }
+    JournalWindow *journalWindow() const { return m_journalWindow; }
+public slots:
+    void Journal1Click();
+private:
+    void wireJournalControls();
+    tavix::journal::JournalEntry journalEntry(tavix::journal::Action action) const;
+    void appendToJournal(tavix::journal::JournalEntry entry);
+    // The entries: what the device held and now holds; what the screen
+    // showed before a read or an opened file and shows now; a saved file.
+    void journalWrite(const tavix::wire::ConfigBlock &written);
+    void journalRead(const tavix::wire::ConfigBlock &screenBefore, const tavix::wire::ConfigBlock &read);
+    void journalFile(tavix::journal::Action action, const QString &path, const QByteArray &sha256,
+                     const std::optional<tavix::wire::ConfigBlock> &screenBefore);
+    std::unique_ptr<tavix::journal::Journal> m_journal;
+    JournalWindow *m_journalWindow = nullptr;
+    QTimer m_journalRetry;
+    // The device's configuration checksum as its last measurement reported it.
+    std::optional<quint16> m_reportedDeviceCrc;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -25,6 +25,7 @@ struct AppEnvironment
     device::HidPort *port = nullptr;    // hidapi or the simulated transmitter
     QString programDir;                 // folder holding languages/ and reports/
     QString programName = QStringLiteral("Tavix-2xAnalog"); // program file name without extension
+    QString journalPath;                // the change journal; empty: the user's data folder
 };
 
 class AppWindows

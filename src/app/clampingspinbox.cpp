@@ -1,5 +1,7 @@
 #include "app/clampingspinbox.h"
 
+#include "app/numbertext.h"
+
 #include <algorithm>
 
 ClampingSpinBox::ClampingSpinBox(QWidget *parent)
@@ -7,6 +9,21 @@ ClampingSpinBox::ClampingSpinBox(QWidget *parent)
 {
     setKeyboardTracking(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+}
+
+void ClampingSpinBox::setValue(double value)
+{
+    // Already rounded, the value passes QDoubleSpinBox's rounding unchanged.
+    QDoubleSpinBox::setValue(tavix::roundToDecimals(value, decimals()));
+}
+
+void ClampingSpinBox::setDecimals(int decimals)
+{
+    // The value first, while it still fits the old decimals; QDoubleSpinBox
+    // then finds nothing left to round. Its clamping into the limits and the
+    // change reports stay as they are.
+    QDoubleSpinBox::setValue(tavix::roundToDecimals(value(), decimals));
+    QDoubleSpinBox::setDecimals(decimals);
 }
 
 bool ClampingSpinBox::parse(const QString &input, double *value) const

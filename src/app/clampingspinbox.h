@@ -15,6 +15,14 @@ class ClampingSpinBox : public QDoubleSpinBox
 public:
     explicit ClampingSpinBox(QWidget *parent = nullptr);
 
+    // Round to the decimals shown to the nearest, ties to even: 2002,5 gives
+    // 2002 without decimals. QDoubleSpinBox rounds ties away from zero, in
+    // setValue and when the decimals become fewer; these two hide its own,
+    // so values and decimals are set through this class, not through a
+    // QDoubleSpinBox pointer.
+    void setValue(double value);
+    void setDecimals(int decimals);
+
     QValidator::State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;
 

@@ -41,7 +41,7 @@ void applyLook(QRadioButton *button, tavix::ButtonLook look, const QPalette &def
     button->setPalette(palette);
 }
 
-void applyLimits(QDoubleSpinBox *edit, const tavix::EditLimits &limits, double step, bool setMinimum)
+void applyLimits(ClampingSpinBox *edit, const tavix::EditLimits &limits, double step, bool setMinimum)
 {
     // Decimals, then maximum, then minimum; the edit clamps its value and
     // reports the change, so the LED rules run as for a user's edit.

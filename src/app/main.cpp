@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
     const QString programName = QFileInfo(QApplication::applicationFilePath()).completeBaseName();
     tavix::i18n::SetDefaultLang(tavix::i18n::startupLanguage(std::get<std::optional<QString>>(commandLine),
                                                              qEnvironmentVariable("LANG"), QLocale::system().name()),
-                                tavix::i18n::findCatalogues(programDir, programName), programName);
+                                tavix::i18n::findCatalogues(programDir, programName), programName, programDir);
 
     const std::unique_ptr<tavix::device::HidPort> port = tavix::device::createPortFromEnvironment();
     port->init();

@@ -1,6 +1,8 @@
 #include "app/numbertext.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace tavix {
 
@@ -57,6 +59,31 @@ QString formatGeneral(double value)
     return negative ? QLatin1Char('-') + text : text;
 }
 
+double roundToDecimals(double value, int decimals)
+{
+    // Powers of ten up to 1e22 are exact doubles.
+    static constexpr double Scale[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    decimals = std::max(decimals, 0);
+    if (!std::isfinite(value) || decimals >= int(std::size(Scale)))
+        return value;
+    const double scale = Scale[decimals];
+    const double scaled = value * scale;
+    if (!std::isfinite(scaled))
+        return value;
+    double rounded = std::nearbyint(scaled); // ties to even in the default rounding mode
+    // The product may itself have been rounded onto a tie; its exact error
+    // tells on which side of the tie the value lies.
+    if (std::fabs(scaled - std::trunc(scaled)) == 0.5) {
+        const double error = std::fma(value, scale, -scaled);
+        if (error > 0)
+            rounded = std::ceil(scaled);
+        else if (error < 0)
+            rounded = std::floor(scaled);
+    }
+    return rounded / scale + 0.0; // + 0.0 turns -0 into 0
+}
+
 bool parseDecimal(const QString &text, double *value)
 {
     // Digits with an optional sign and one optional comma; nothing else.
@@ -87,9 +114,35 @@ bool parseDecimal(const QString &text, double *value)
     return ok;
 }
 
-QString formatLongTime(const QTime &time)
+QString formatLongTime(const QTime &time, const QLocale &locale)
 {
-    return QLocale::system().toString(time, QLocale::LongFormat);
+    // The times shown are local times of this computer, so the zone tells
+    // nothing. It is a run of 't' outside quotes, with a space or comma
+    // before it or brackets around it, first or last: "HH:mm:ss t",
+    // "t HH:mm:ss", "H:mm:ss (t)", "h:mm:ss AP, t".
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    const auto leadsIn = [](QChar c) { return c.isSpace() || c == u',' || c == u'(' || c == u'['; };
+    const auto closes = [](QChar c) { return c == u')' || c == u']'; };
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format.at(i) == u'\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted || format.at(i) != u't')
+            continue;
+        qsizetype from = i;
+        qsizetype to = i;
+        while (to < format.size() && format.at(to) == u't')
+            ++to;
+        while (from > 0 && leadsIn(format.at(from - 1)))
+            --from;
+        while (to < format.size() && (closes(format.at(to)) || (from == 0 && format.at(to).isSpace())))
+            ++to;
+        format.remove(from, to - from);
+        i = from - 1;
+    }
+    return locale.toString(time, format).trimmed();
 }
 
 } // namespace tavix

@@ -21,11 +21,19 @@ QString formatNumber(double value, int decimals);
 // no trailing zeros; very large or small values in exponent form ("1E-11").
 QString formatGeneral(double value);
 
+// x rounded to n decimals: to the nearest, ties to the even neighbour
+// (2002,5 -> 2002; 0,125 -> 0,12), judged on the double's exact value (0,15
+// is stored a little below and gives 0,1). The result is the double nearest
+// to that decimal, never -0. n below 0 counts as 0; above 22, and for values
+// that are not finite, x is returned unchanged.
+double roundToDecimals(double value, int decimals);
+
 // Parses a decimal number in the fixed format ("1,5", "-2", "2000"); no
 // grouping allowed. Returns false for anything else.
 bool parseDecimal(const QString &text, double *value);
 
-// A time in the user's long time format (system locale).
-QString formatLongTime(const QTime &time);
+// A time in the user's long time format (system locale), without the time
+// zone that many locales add to it: "14:03:27", not "14:03:27 UTC".
+QString formatLongTime(const QTime &time, const QLocale &locale = QLocale::system());
 
 } // namespace tavix

@@ -1,8 +1,12 @@
 #include "configfile/configfile.h"
 
 #include "app/numbertext.h"
+#include "app/rangetable.h"
 #include "app/safefile.h"
+#include "i18n/messages.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -152,6 +156,13 @@ StoredConfiguration readConfiguration(const IniDocument &document)
 
 FileResult readIniFile(const QString &path, IniDocument *document)
 {
+    QByteArray bytes;
+    const FileResult read = readFileBytes(path, &bytes);
+    return read.ok() ? readIniBytes(bytes, document) : read;
+}
+
+FileResult readFileBytes(const QString &path, QByteArray *out)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {FileProblem::CannotRead, file.errorString()};
@@ -167,7 +178,8 @@ FileResult readIniFile(const QString &path, IniDocument *document)
     }
     if (file.error() != QFileDevice::NoError)
         return {FileProblem::CannotRead, file.errorString()};
-    return readIniBytes(bytes, document);
+    *out = std::move(bytes);
+    return {};
 }
 
 FileResult readIniBytes(const QByteArray &bytes, IniDocument *document)
@@ -180,7 +192,8 @@ FileResult readIniBytes(const QByteArray &bytes, IniDocument *document)
     return {};
 }
 
-FileResult saveConfiguration(const QString &path, const QString &programVersion, const DeviceConfig &config)
+FileResult saveConfiguration(const QString &path, const QString &programVersion, const DeviceConfig &config,
+                             QByteArray *writtenSha256)
 {
     IniDocument document;
     if (QFileInfo::exists(path)) {
@@ -190,10 +203,66 @@ FileResult saveConfiguration(const QString &path, const QString &programVersion,
     }
     writeConfiguration(document, programVersion, config);
 
+    const QByteArray bytes = document.toBytes();
     QString reason;
-    if (!writeFileSafely(path, document.toBytes(), &reason))
+    if (!writeFileSafely(path, bytes, &reason))
         return {FileProblem::CannotWrite, reason};
+    if (writtenSha256)
+        *writtenSha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
     return {};
+}
+
+LoadedConfiguration loadConfiguration(const QString &path)
+{
+    using Refusal = LoadedConfiguration::Refusal;
+    LoadedConfiguration loaded;
+    QByteArray bytes;
+    loaded.file = readFileBytes(path, &bytes);
+    IniDocument document;
+    if (loaded.file.ok()) {
+        loaded.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+        loaded.file = readIniBytes(bytes, &document);
+    }
+    if (!loaded.file.ok()) {
+        loaded.refusal = Refusal::Unreadable;
+        return loaded;
+    }
+    loaded.stored = readConfiguration(document);
+    if (loaded.stored.type != QLatin1String(ProgramType))
+        loaded.refusal = Refusal::WrongType;
+    // The switching points are in the unit of the file's range; with a range
+    // the selector does not know they would mean nothing.
+    else if (!rangeRow(loaded.stored.config.rangeIndex))
+        loaded.refusal = Refusal::UnknownRange;
+    return loaded;
+}
+
+QString fileProblemMessage(const char *headlineKey, const QString &path, const FileResult &result)
+{
+    using i18n::rs;
+    QString reason = result.reason;
+    if (result.problem == FileProblem::NotText)
+        reason = rs("unit1.rskeintextdatei");
+    else if (result.problem == FileProblem::TooLarge)
+        reason = rs("unit1.rsdateizugross");
+    return rs(headlineKey) + QLatin1Char('\n') + QDir::toNativeSeparators(path) + QLatin1Char('\n') + reason;
+}
+
+QString refusalText(const LoadedConfiguration &loaded, const QString &path)
+{
+    using i18n::rs;
+    using Refusal = LoadedConfiguration::Refusal;
+    switch (loaded.refusal) {
+    case Refusal::None:
+        break;
+    case Refusal::Unreadable:
+        return fileProblemMessage("unit1.rsnichtgeoeffnet", path, loaded.file);
+    case Refusal::WrongType:
+        return rs("unit1.rsdevicefalsch") + loaded.stored.type;
+    case Refusal::UnknownRange:
+        return rs("unit1.rsmessbereichdatei") + QString::number(loaded.stored.config.rangeIndex);
+    }
+    return QString();
 }
 
 } // namespace tavix::configfile

@@ -55,6 +55,8 @@ struct FileResult
     bool ok() const { return problem == FileProblem::None; }
 };
 
+// The bytes of a file, up to one more than MaxFileSize.
+FileResult readFileBytes(const QString &path, QByteArray *bytes);
 FileResult readIniFile(const QString &path, IniDocument *document);
 // The checks and the parsing of readIniFile on bytes already read.
 FileResult readIniBytes(const QByteArray &bytes, IniDocument *document);
@@ -63,6 +65,30 @@ FileResult readIniBytes(const QByteArray &bytes, IniDocument *document);
 // updated in place, keeping its other content; it must be readable text. The
 // new content is written completely to a temporary file beside it, which
 // replaces the old file only when that succeeded.
-FileResult saveConfiguration(const QString &path, const QString &programVersion, const DeviceConfig &config);
+// writtenSha256, when given, receives the SHA-256 of the bytes written (hex).
+FileResult saveConfiguration(const QString &path, const QString &programVersion, const DeviceConfig &config,
+                             QByteArray *writtenSha256 = nullptr);
+
+// A configuration file read with every check "Öffnen" makes: readable text
+// within the size limit, written by this program, a range the selector knows.
+struct LoadedConfiguration
+{
+    enum class Refusal { None, Unreadable, WrongType, UnknownRange };
+    Refusal refusal = Refusal::None;
+    FileResult file;            // why it could not be read (Unreadable)
+    StoredConfiguration stored; // what was read
+    QByteArray sha256;          // of the file's bytes (hex), once they were read
+
+    bool ok() const { return refusal == Refusal::None; }
+};
+LoadedConfiguration loadConfiguration(const QString &path);
+
+// A message in the user's language: the headline (a message key), the path,
+// and why the file could not be read or written.
+QString fileProblemMessage(const char *headlineKey, const QString &path, const FileResult &result);
+
+// The message for a refused file, in the user's language; empty when it
+// was not refused.
+QString refusalText(const LoadedConfiguration &loaded, const QString &path);
 
 } // namespace tavix::configfile

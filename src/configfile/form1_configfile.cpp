@@ -8,6 +8,7 @@
 #include "app/fileversion.h"
 #include "app/rangetable.h"
 #include "configfile/configfile.h"
+#include "journal/journalentry.h"
 #include "i18n/messages.h"
 
 #include <QDir>
@@ -17,24 +18,6 @@ using tavix::i18n::rs;
 namespace configfile = tavix::configfile;
 
 namespace {
-
-QString problemText(const configfile::FileResult &result)
-{
-    switch (result.problem) {
-    case configfile::FileProblem::NotText:
-        return rs("unit1.rskeintextdatei");
-    case configfile::FileProblem::TooLarge:
-        return rs("unit1.rsdateizugross");
-    default:
-        return result.reason;
-    }
-}
-
-QString problemMessage(const char *headlineKey, const QString &path, const configfile::FileResult &result)
-{
-    return rs(headlineKey) + QLatin1Char('\n') + QDir::toNativeSeparators(path) + QLatin1Char('\n')
-        + problemText(result);
-}
 
 // Sets one radio button of a pair. Setting it clears its partner; clearing it
 // leaves the partner alone, so a file can leave both off, which an
@@ -86,18 +69,20 @@ void TForm1::SaveAs(const QString &chosenPath)
 {
     UpdatePanel(QStringLiteral("SaveAs"));
     const QString path = configfile::withFileExtension(chosenPath);
+    QByteArray sha256;
     const configfile::FileResult result =
-        configfile::saveConfiguration(path, tavix::ReadFileVersion(), deviceConfig());
+        configfile::saveConfiguration(path, tavix::ReadFileVersion(), deviceConfig(), &sha256);
     statusPanel(0)->clear();
     if (!result.ok()) {
         // The path did not become the current file: "Speichern" still
         // writes where it wrote before.
-        m_prompts.showFileMessage(problemMessage("unit1.rsnichtgespeichert", path, result));
+        m_prompts.showFileMessage(configfile::fileProblemMessage("unit1.rsnichtgespeichert", path, result));
         return;
     }
     CurrentFileName = path;
     ui->Speichern1->setEnabled(true);
     statusPanel(1)->setText(QDir::toNativeSeparators(CurrentFileName));
+    journalFile(tavix::journal::Action::Save, path, sha256, std::nullopt);
 }
 
 void TForm1::ffnen1Click()
@@ -106,26 +91,14 @@ void TForm1::ffnen1Click()
     if (path.isEmpty())
         return;
 
-    configfile::IniDocument document;
-    const configfile::FileResult read = configfile::readIniFile(path, &document);
-    if (!read.ok()) {
-        m_prompts.showFileMessage(problemMessage("unit1.rsnichtgeoeffnet", path, read));
-        return;
-    }
-    const configfile::StoredConfiguration stored = configfile::readConfiguration(document);
-
-    // A rejected file does not become the current file, or the next
+    // A refused file does not become the current file, or the next
     // "Speichern" would overwrite it with these settings.
-    if (stored.type != QLatin1String(configfile::ProgramType)) {
-        m_prompts.showFileMessage(rs("unit1.rsdevicefalsch") + stored.type);
+    const configfile::LoadedConfiguration loaded = configfile::loadConfiguration(path);
+    if (!loaded.ok()) {
+        m_prompts.showFileMessage(configfile::refusalText(loaded, path));
         return;
     }
-    // The switching points are in the unit of the file's range; with a range
-    // the selector does not know they would mean nothing.
-    if (!tavix::rangeRow(stored.config.rangeIndex)) {
-        m_prompts.showFileMessage(rs("unit1.rsmessbereichdatei") + QString::number(stored.config.rangeIndex));
-        return;
-    }
+    const configfile::StoredConfiguration &stored = loaded.stored;
 
     CurrentFileName = path;
     statusPanel(1)->setText(QDir::toNativeSeparators(CurrentFileName));
@@ -139,9 +112,11 @@ void TForm1::ffnen1Click()
                         + rs("unit1.rsversionswarnung4"));
     }
 
+    const tavix::wire::ConfigBlock screenBefore = tavix::wire::configBlockFrom(deviceConfig());
     applyStoredConfiguration(stored.config);
     statusPanel(0)->clear();
     UpdatePanel(QStringLiteral("ffnen1Click"));
+    journalFile(tavix::journal::Action::Open, path, loaded.sha256, screenBefore);
 }
 
 void TForm1::applyStoredConfiguration(const tavix::DeviceConfig &config)

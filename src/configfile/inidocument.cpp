@@ -116,11 +116,6 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
     return m_lines[i].value;
 }
 
-bool IniDocument::hasSection(QStringView section) const
-{
-    return findSection(section) >= 0;
-}
-
 void IniDocument::setValue(const QString &section, const QString &key, const QString &value)
 {
     const QString text = key + QLatin1Char('=') + value;

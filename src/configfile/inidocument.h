@@ -34,7 +34,6 @@ public:
     // in file order; names are trimmed and compared without regard to case,
     // values trimmed.
     std::optional<QString> value(QStringView section, QStringView key) const;
-    bool hasSection(QStringView section) const;
 
     // Writes "key=value": over the line that value() reads, else as the last
     // key of the first section of that name, else in a new section at the end,

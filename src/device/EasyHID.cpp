@@ -333,6 +333,11 @@ QString TEasyHID::ProductString()
     return deviceString(true);
 }
 
+QString TEasyHID::ManufacturerString()
+{
+    return deviceString(false);
+}
+
 bool TEasyHID::deviceOpen()
 {
     std::lock_guard lock(m_deviceLock);

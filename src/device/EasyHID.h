@@ -151,8 +151,9 @@ public:
     // hid_write of OutputReportByteLength bytes from Buffer; -1 without a device.
     // Safe from any thread: never overlaps closing the device.
     qint64 WriteReport(const quint8 *Buffer);
-    // The open device's product string; empty without a device.
+    // The open device's product and manufacturer strings; empty without a device.
     QString ProductString();
+    QString ManufacturerString();
 
 signals:
     void OnConnectionEvent(bool Connectstate);

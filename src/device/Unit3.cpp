@@ -13,6 +13,7 @@ TForm3::TForm3(TForm1 *mainWindow, QWidget *parent)
     setModal(false);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &TForm3::Button3Click);
 }
 
 TForm3::~TForm3() = default;
@@ -32,6 +33,12 @@ void TForm3::Button1Click()
 void TForm3::Button2Click()
 {
     m_mainWindow->form()->BtnLesen->click();
+    close();
+}
+
+void TForm3::Button3Click()
+{
+    m_mainWindow->showComparison(true);
     close();
 }
 

@@ -26,6 +26,8 @@ public:
 public slots:
     void Button1Click();
     void Button2Click();
+    // "Unterschiede zeigen": the comparison of screen and device, read anew.
+    void Button3Click();
     void Label1Click();
 
 protected:

@@ -7,6 +7,7 @@
 
 #include "app/numbertext.h"
 #include "app/rangetable.h"
+#include "compare/comparewindow.h"
 #include "device/EasyHID.h"
 #include "device/Unit2.h"
 #include "device/Unit3.h"
@@ -62,7 +63,16 @@ void TForm1::EasyHID1ConnectionEvent(bool Connectstate)
         statusPanel(2)->setText(rs("unit1.rsusb_getrennt"));
         statusPanel(3)->clear();
         noteTrendGap(tavix::live::TrendGap::Unplugged);
+        // A read for the comparison gets no answer any more; the screen stays.
+        if (m_transfer.pending() == tavix::device::Transfer::Compare) {
+            m_transfer.abandon();
+            if (m_compare)
+                m_compare->deviceReadFailed(rs("compare.rsgetrennt"));
+        }
     }
+    // Whatever is plugged in next may hold another configuration.
+    m_reportedDeviceCrc.reset();
+    noteDeviceBlock(std::nullopt, Connectstate ? rs("compare.rsnichtgelesen") : rs("compare.rsgetrennt"));
 }
 
 // ---- Commands --------------------------------------------------------------
@@ -115,6 +125,7 @@ void TForm1::BtnSchreibenClick()
     const wire::Report frame = BuildConfigFrame();
     sendCommand(frame);
     m_transfer.begin(tavix::device::TransferSession::Transfer::Write);
+    m_sentBlock = wire::ConfigBlock::fromBytes(frame.data() + wire::ConfigBlockOffset);
     showProgress(rs("unit1.rsschreibeconfig"));
 }
 
@@ -164,25 +175,45 @@ void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
     case Action::None:
         break;
     case Action::FinishOk:
+        // The device now holds what was sent.
+        if (m_sentBlock)
+            journalWrite(*m_sentBlock);
+        noteDeviceBlock(m_sentBlock);
         if (Form2)
             Form2->FinishOk();
         break;
     case Action::FailTransfer:
-        if (Form2)
+        if (reception.transfer == tavix::device::Transfer::Compare) {
+            if (m_compare)
+                m_compare->deviceReadFailed(QString(reception.text).replace(QChar(13), QLatin1Char('\n')));
+        } else if (Form2) {
             Form2->FinishError(reception.text);
+        }
         break;
-    case Action::ApplyBlock:
+    case Action::ApplyBlock: {
+        const wire::ConfigBlock screenBefore = wire::configBlockFrom(deviceConfig());
+        noteDeviceBlock(reception.block);
         if (Form2)
             Form2->FinishOk();
         applyReadConfiguration(reception.block);
+        journalRead(screenBefore, reception.block);
+        break;
+    }
+    case Action::CompareBlock:
+        noteDeviceBlock(reception.block);
         break;
     case Action::Rejected:
         noteTrendGap(tavix::live::TrendGap::Rejected);
         break;
     case Action::Mismatch:
+        m_reportedDeviceCrc = reception.measurement.configCrc;
+        // The device changed behind the program's back.
+        if (m_deviceBlock && m_deviceBlock->crc() != reception.measurement.configCrc)
+            noteDeviceBlock(std::nullopt, rs("compare.rsveraltet"));
         showMismatch();
         break;
     case Action::Sample:
+        m_reportedDeviceCrc = reception.measurement.configCrc;
         showAcceptedSample(reception.measurement);
         break;
     }
@@ -210,7 +241,7 @@ void TForm1::applyReadConfiguration(const wire::ConfigBlock &block)
     ui->FSE_ZK->setValue(wire::adjustmentFromByte(quint8(block.adjustment)));
 
     // Their protocol lines are part of the reception.
-    const struct { QDoubleSpinBox *edit; qint32 value; } points[] = {
+    const struct { ClampingSpinBox *edit; qint32 value; } points[] = {
         {ui->FloatSpinEdit_r_min, block.redFrom},
         {ui->FloatSpinEdit_r_max, block.redTo},
         {ui->FloatSpinEdit_g_min, block.greenFrom},

@@ -34,7 +34,14 @@ std::unique_ptr<HidPort> createPortFromEnvironment()
     qInfo().noquote() << QStringLiteral("%1=%2: using the simulated transmitter%3, not a USB device")
                              .arg(QLatin1String(SimulatorVariable), value,
                                   startUnplugged ? QStringLiteral(" (unplugged)") : QString());
-    return std::make_unique<SimulatedTransmitter>(!startUnplugged);
+    auto simulator = std::make_unique<SimulatedTransmitter>(!startUnplugged);
+    if (value.compare(QLatin1String("changing"), Qt::CaseInsensitive) == 0) {
+        // Someone at the device lowers the green LED's upper switching point.
+        wire::ConfigBlock changed = SimulatedTransmitter::startBlock();
+        changed.greenTo -= changed.greenTo / 3;
+        simulator->changeStoredBlockAfter(std::chrono::minutes(1), changed);
+    }
+    return simulator;
 }
 
 } // namespace tavix::device

@@ -327,8 +327,18 @@ void SimulatedTransmitter::enqueueAnswer(const Report &report)
             m_answerDelay);
 }
 
+void SimulatedTransmitter::changeStoredBlockAfter(std::chrono::milliseconds delay, const ConfigBlock &block)
+{
+    std::lock_guard lock(m_mutex);
+    m_blockChange.emplace(Clock::now() + delay, block.toBytes());
+}
+
 void SimulatedTransmitter::handleCommand(const Report &c)
 {
+    if (m_blockChange && Clock::now() >= m_blockChange->first) {
+        m_block = m_blockChange->second;
+        m_blockChange.reset();
+    }
     // Byte 0 is the report number; the command starts at byte 1.
     if (c[1] != 'B')
         return;

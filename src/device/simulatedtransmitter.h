@@ -86,6 +86,9 @@ public:
     QList<QByteArray> writtenReports() const;
     wire::ConfigBlock storedBlock() const;
     void setStoredBlock(const wire::ConfigBlock &block);
+    // The device changes its configuration on its own, as someone at the
+    // device would: the first command after the delay finds `block` stored.
+    void changeStoredBlockAfter(std::chrono::milliseconds delay, const wire::ConfigBlock &block);
     // Last output test current in 0.1 mA; empty before a test and after a release.
     std::optional<int> outputTestCurrent() const;
     int openCount() const;   // successful opens so far
@@ -135,6 +138,7 @@ private:
     std::wstring m_product = L"Tavix-2xAnalog (simulated)";
 
     wire::BlockBytes m_block;
+    std::optional<std::pair<Clock::time_point, wire::BlockBytes>> m_blockChange;
     std::optional<int> m_outputTest;
     QList<QByteArray> m_written;
     std::deque<Pending> m_pending;

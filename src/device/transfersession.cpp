@@ -8,7 +8,6 @@ namespace tavix::device {
 
 using i18n::rs;
 using Action = Reception::Action;
-using Transfer = TransferSession::Transfer;
 
 namespace {
 
@@ -25,6 +24,7 @@ struct Expectation
 constexpr Expectation Expectations[] = {
     {Transfer::Write, wire::AnswerType::ConfigWritten, Action::FinishOk},
     {Transfer::Read, wire::AnswerType::ConfigRead, Action::ApplyBlock},
+    {Transfer::Compare, wire::AnswerType::ConfigRead, Action::CompareBlock},
 };
 
 const Expectation *expectationOf(Transfer transfer)
@@ -66,6 +66,8 @@ QStringList commandLines(const wire::Report &command)
 
 void TransferSession::fail(Reception &r, const QString &text)
 {
+    if (r.transfer == Transfer::None)
+        r.transfer = m_pending;
     m_pending = Transfer::None;
     r.action = Action::FailTransfer;
     r.text = text;
@@ -113,6 +115,7 @@ Reception TransferSession::configAnswer(const quint8 *report, wire::AnswerType t
         r.lines.append(received + QStringLiteral(": nicht erwartet, verworfen"));
         return r;
     }
+    r.transfer = m_pending;
     m_pending = Transfer::None;
     r.lines.append(received);
 
@@ -154,12 +157,18 @@ Reception TransferSession::configAnswer(const quint8 *report, wire::AnswerType t
         return r;
     }
 
-    if (expected->onGoodAnswer != Action::ApplyBlock) {
-        r.action = expected->onGoodAnswer;
+    if (expected->onGoodAnswer == Action::FinishOk) {
+        r.action = Action::FinishOk;
         return r;
     }
     r.lines.append(QStringLiteral("CRC OK:"));
     const wire::ConfigBlock &block = answer.block;
+    if (expected->onGoodAnswer == Action::CompareBlock) {
+        // Shown as it is, also with a range the selector does not know.
+        r.action = Action::CompareBlock;
+        r.block = block;
+        return r;
+    }
     // A range the selector does not know would convert the switching points
     // with whatever range is shown: refuse the block instead.
     if (!rangeRow(block.rangeIndex)) {

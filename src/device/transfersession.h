@@ -14,6 +14,10 @@
 
 namespace tavix::device {
 
+// The configuration transfers: "Lesen", "Schreiben", and a read whose answer
+// goes to the comparison window instead of the settings.
+enum class Transfer { None, Read, Write, Compare };
+
 // What the main window does with one report.
 struct Reception
 {
@@ -22,12 +26,15 @@ struct Reception
         FinishOk,     // the written configuration was confirmed
         FailTransfer, // the transfer ends with `text` in the progress dialog
         ApplyBlock,   // the read configuration `block` goes into the settings
+        CompareBlock, // the configuration `block` read for a comparison; the settings stay
         Rejected,     // a measurement failed its checks: nothing is shown
         Mismatch,     // the device holds another configuration than the one shown
         Sample,       // an accepted measurement, `measurement`
     };
 
     Action action = Action::None;
+    // The transfer this report ended, or None.
+    Transfer transfer = Transfer::None;
     // Protocol lines in their order, the dump of the report first.
     QStringList lines;
     QString text;                        // FailTransfer
@@ -44,15 +51,15 @@ struct Reception
 // hex dump without the report number, padded to 64 bytes, and "HEXS:".
 QStringList commandLines(const wire::Report &command);
 
-// One configuration transfer at a time waits for its answer: "Lesen" for an
-// "S", "Schreiben" for an "s". The wait ends with that answer (also after the
+// One configuration transfer at a time waits for its answer: "Lesen" and a
+// read for the comparison for an "S", "Schreiben" for an "s". The wait ends with that answer (also after the
 // progress dialog's timeout), with an error answer, or when the user gives the
 // transfer up. A configuration answer nothing waits for is only logged, so a
 // stale answer can neither finish another transfer nor overwrite the settings.
 class TransferSession
 {
 public:
-    enum class Transfer { None, Read, Write };
+    using Transfer = device::Transfer;
 
     // A new transfer replaces the one waiting.
     void begin(Transfer transfer) { m_pending = transfer; }

@@ -74,7 +74,7 @@ void TForm1::SprachwahlChange()
             return;
         }
         tavix::i18n::SetDefaultLang(entry.left(separator).toLower(), m_languageCatalogues,
-                                    m_environment.programName);
+                                    m_environment.programName, m_environment.programDir);
         LanguageIndex = selected;
         for (QComboBox *box : {ui->CB_analog1_quelle, ui->CB_analog2_quelle}) {
             box->clear();

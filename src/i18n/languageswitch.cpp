@@ -7,13 +7,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QSet>
 #include <QTabWidget>
 #include <QTranslator>
 #include <QWidget>
+
+#include <memory>
 
 namespace tavix::i18n {
 
@@ -66,6 +71,7 @@ public:
 struct SwitchState
 {
     QPointer<FormTranslator> translator;
+    QPointer<QTranslator> qtTranslator; // Qt's own texts; none where Qt has no catalogue
     bool switching = false;
     QHash<QString, QString> previousMessageKeys; // text shown before -> resource key
 };
@@ -181,7 +187,24 @@ QString followResourceString(const QString &text)
     return MessageCatalogue::instance().text(*key);
 }
 
-void announceLanguageChange(TranslationTables tables)
+// Qt's catalogue of a language, or none. QTranslator tries "de_DE", then
+// "de", and the likely region of a bare language ("pt" finds "pt_BR").
+QTranslator *loadQtCatalogue(const QString &language, const QString &programDir)
+{
+    const QString folders[] = {
+        QDir(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir)
+            .filePath(QStringLiteral("translations")),
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+    };
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    for (const QString &folder : folders) {
+        if (translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"), folder))
+            return translator.release();
+    }
+    return nullptr;
+}
+
+void announceLanguageChange(TranslationTables tables, QTranslator *qtTranslator)
 {
     SwitchState &s = state();
     FormTranslator &translator = installedTranslator();
@@ -197,6 +220,13 @@ void announceLanguageChange(TranslationTables tables)
     translator.previous = std::move(translator.current);
     translator.current = std::move(tables.formTexts);
     MessageCatalogue::instance().setTranslations(std::move(tables.messages));
+    if (s.qtTranslator) {
+        QCoreApplication::removeTranslator(s.qtTranslator);
+        delete s.qtTranslator;
+    }
+    s.qtTranslator = qtTranslator;
+    if (qtTranslator)
+        QCoreApplication::installTranslator(qtTranslator);
 
     // Qt posts the change to every window; deliver it now, so the windows
     // are re-labelled before the caller goes on.
@@ -210,7 +240,8 @@ void announceLanguageChange(TranslationTables tables)
 
 } // namespace
 
-LanguageLoad SetDefaultLang(const QString &language, const QStringList &catalogues, const QString &programName)
+LanguageLoad SetDefaultLang(const QString &language, const QStringList &catalogues, const QString &programName,
+                            const QString &programDir)
 {
     LanguageLoad load;
     load.catalogue = catalogueFor(catalogues, programName, language);
@@ -225,7 +256,9 @@ LanguageLoad SetDefaultLang(const QString &language, const QStringList &catalogu
         }
         tables = translationTables(catalogue.entries);
     }
-    announceLanguageChange(std::move(tables));
+    // Without a catalogue of ours the texts are German, and so are Qt's.
+    const QString qtLanguage = load.catalogue.isEmpty() ? QStringLiteral("de") : language;
+    announceLanguageChange(std::move(tables), loadQtCatalogue(qtLanguage, programDir));
     return load;
 }
 

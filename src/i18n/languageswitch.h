@@ -2,7 +2,9 @@
 
 // Switching the language of the running program. One catalogue at a time
 // gives the message catalogue its resource strings and a translator
-// installed in Qt its form texts; every window is re-labelled at once.
+// installed in Qt its form texts; Qt's own catalogue of the same language
+// gives the texts of Qt itself (standard buttons, file dialogs, the
+// system's reasons); every window is re-labelled at once.
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,12 @@ struct LanguageLoad
 // none when none fits, so that the German texts stand. Resource strings read
 // afterwards give the new texts; every existing window is re-labelled before
 // this returns.
-LanguageLoad SetDefaultLang(const QString &language, const QStringList &catalogues, const QString &programName);
+// Qt's catalogue qtbase_<language>.qm (German when none of ours fitted) is
+// loaded with it and replaces the previous one: from "translations" in
+// programDir (the program file's folder when empty), else from Qt's own
+// translations folder. Where Qt has none, its texts are English.
+LanguageLoad SetDefaultLang(const QString &language, const QStringList &catalogues, const QString &programName,
+                            const QString &programDir = QString());
 
 // A window's answer to QEvent::LanguageChange: runs its retranslateUi and then
 // puts back every text the program had set at run time (the layout would

@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 84> kMessages{{
+constexpr std::array<MessageDefinition, 182> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -95,6 +95,108 @@ constexpr std::array<MessageDefinition, 84> kMessages{{
     {"unit1.rsabbrechen", "Abbrechen"},
     {"unit1.rsaufzeichnungnichtgestartet", "Die Aufzeichnung konnte nicht gestartet werden."},
     {"unit1.rsaufzeichnungabgebrochen", "Die Aufzeichnung wurde beendet, weil die Datei nicht geschrieben werden konnte. Die bisher aufgezeichneten Zeilen bleiben erhalten."},
+    // Comparison of configurations, the confirmation before a write, the journal.
+    {"compare.rsmessbereich", "Messbereich"},
+    {"compare.rszellkonstante", "Zellkonstante"},
+    {"compare.rsabgleich", "Zellkonstantenabgleich"},
+    {"compare.rskompensation", "Temperaturkompensation"},
+    {"compare.rskoeffizient", "Temperaturkoeffizient"},
+    {"compare.rsreferenz", "Referenztemperatur"},
+    {"compare.rsledrot", "LED rot"},
+    {"compare.rsledgruen", "LED grün"},
+    {"compare.rsanalog1quelle", "Analog 1 Quelle"},
+    {"compare.rsanalog1signal", "Analog 1 Signal"},
+    {"compare.rsanalog2quelle", "Analog 2 Quelle"},
+    {"compare.rsanalog2signal", "Analog 2 Signal"},
+    {"compare.rsmessart", "Messart"},
+    {"compare.rsuebrige", "Übrige Werte (Endwerte, Flags)"},
+    {"compare.rsunbekannt", "unbekannt"},
+    {"compare.rslinear", "linear"},
+    {"compare.rsnatuerlich", "natürlich"},
+    {"compare.rswiderstand", "Widerstand"},
+    {"compare.rsleitfaehigkeit", "Leitfähigkeit"},
+    // The window "Vergleichen".
+    {"compare.rsnichtgelesen", "Nicht gelesen"},
+    {"compare.rskeinedatei", "Keine Datei gewählt"},
+    {"compare.rslese", "Lese …"},
+    {"compare.rskeineantwort", "Keine Antwort vom Gerät."},
+    {"compare.rsgetrennt", "Das Gerät wurde getrennt."},
+    {"compare.rskeingeraet", "Kein Gerät verbunden."},
+    {"compare.rsbeschaeftigt", "Eine Übertragung läuft noch. Bitte warten."},
+    {"compare.rsuebernehmen", "Übernehmen"},
+    {"compare.rsvomgeraet", "Den Wert des Geräts auf den Bildschirm übernehmen"},
+    {"compare.rsausdatei", "Den Wert der Datei auf den Bildschirm übernehmen"},
+    {"compare.rsuebernommen", "Übernommen: %1 = %2"},
+    {"compare.rsbegrenzt", "%1: %2 wurde als %3 übernommen (Grenzen und Regeln des Messbereichs auf dem Bildschirm)."},
+    {"compare.rserstlesen", "Bitte zuerst vom Gerät lesen."},
+    {"compare.rskeineaenderung", "Das Gerät hat bereits diese Konfiguration. Schreiben ändert nichts."},
+    {"compare.rsschreibenaendert", "Schreiben ändert im Gerät:"},
+    {"compare.rsjetztschreiben", "Jetzt schreiben?"},
+    {"compare.rsschreiben", "Schreiben"},
+    {"compare.rstitel", "Vergleich der Konfigurationen"},
+    {"compare.rsstand", "Stand: %1"},
+    {"compare.rsgeraet", "Gerät: %1"},
+    {"compare.rsdatei", "Datei: %1"},
+    {"compare.rsfeld", "Feld"},
+    {"compare.rsbildschirm", "Bildschirm"},
+    {"compare.rsgeraetspalte", "Gerät"},
+    {"compare.rsdateispalte", "Datei"},
+    {"compare.rspruefsumme", "Prüfsumme"},
+
+    {"compare.rsveraltet", "Das Gerät meldet eine andere Konfiguration. Bitte neu lesen."},
+    // Change journal: actions, filters, CSV export, checking the chain
+    {"journal.rsschreiben", "Schreiben"},
+    {"journal.rslesen", "Lesen"},
+    {"journal.rsoeffnen", "Öffnen"},
+    {"journal.rsspeichern", "Speichern"},
+    {"journal.rsschleifenpruefung", "Schleifenprüfung"},
+    {"journal.rsallegeraete", "Alle Geräte"},
+    {"journal.rsohnegeraet", "Ohne Gerät"},
+    {"journal.rsalleaktionen", "Alle Aktionen"},
+    {"journal.rscsvzeit", "Zeit"},
+    {"journal.rscsvaktion", "Aktion"},
+    {"journal.rscsvhersteller", "Hersteller"},
+    {"journal.rscsvprodukt", "Produkt"},
+    {"journal.rscsvbenutzer", "Benutzer"},
+    {"journal.rscsvcomputer", "Computer"},
+    {"journal.rscsvvorher", "Prüfsumme vorher"},
+    {"journal.rscsvnachher", "Prüfsumme nachher"},
+    {"journal.rscsvdatei", "Datei"},
+    {"journal.rscsvdetails", "Einzelheiten"},
+    {"journal.rscsvjournal", "Journaldatei"},
+    {"journal.rscsvnr", "Nr."},
+    {"journal.rscsvstatus", "Status"},
+    {"journal.rscsvfilter", "CSV-Datei (*.csv)"},
+    {"journal.rsexporttitel", "Journal als CSV exportieren"},
+    {"journal.rsexportfehler", "Die Datei %1 konnte nicht geschrieben werden: %2"},
+    {"journal.rsexportiert", "%1 Einträge exportiert nach %2"},
+    {"journal.rsleer", "Das Journal ist leer."},
+    {"journal.rsintakt", "Die Kette ist intakt: %1 Einträge geprüft."},
+    {"journal.rsunterbrochen", "Die Kette ist unterbrochen."},
+    {"journal.rsneueeintraege", "Neue Einträge stehen in %1."},
+    {"journal.rsnichtlesbar", "%1 kann nicht gelesen werden: %2"},
+    {"journal.rskeinedatei", "keine gewöhnliche Datei"},
+    {"journal.rsdateifehlt", "%1 fehlt."},
+    {"journal.rszulang", "%1, Zeile %2: länger als %3 Bytes."},
+    {"journal.rskeinutf8", "%1, Zeile %2: kein gültiges UTF-8."},
+    {"journal.rskeineintrag", "%1, Zeile %2: kein Journaleintrag."},
+    {"journal.rsfeld", "%1, Zeile %2: das Feld „%3“ fehlt oder ist ungültig."},
+    {"journal.rsformat", "%1, Zeile %2: unbekannte Formatversion %3."},
+    {"journal.rsunvollstaendig", "%1, Zeile %2: die letzte Zeile ist unvollständig."},
+    {"journal.rsgeaendert", "%1, Zeile %2: Eintrag %3 (%4) wurde nach dem Schreiben geändert; der folgende Eintrag trägt eine andere Prüfsumme."},
+    {"journal.rsfehlen", "%1, Zeile %2: vor Eintrag %3 (%4) fehlen Einträge ab Nr. %5."},
+    {"journal.rsreihenfolge", "%1, Zeile %2: Eintrag %3 (%4) steht nicht an seiner Stelle."},
+    {"journal.rsneuedatei", "Die Journaldatei ist beschädigt und wird nicht mehr beschrieben; neue Einträge kommen nach %1."},
+    {"journal.rsnichtgeschrieben", "Der Journaleintrag konnte nicht geschrieben werden: %1. Er bleibt im Speicher und wird später geschrieben."},
+    {"journal.rsungueltig", "Der Journaleintrag ist zu groß oder ungültig und wird nicht geschrieben."},
+    {"journal.rsgeaendertwaehrend", "Die Journaldatei wurde gleichzeitig geändert"},
+    {"journal.rswartet", "Noch nicht geschrieben"},
+    {"journal.rsnachbruch", "Nach der Unterbrechung der Kette: nicht geprüft"},
+    {"journal.rssetztfort", "Setzt die Journaldatei %1 fort, deren Kette in Zeile %2 bricht."},
+    {"journal.rssetztfortdatei", "Setzt die Journaldatei %1 fort, die nicht gelesen werden konnte."},
+    {"journal.rsfortsetzung", "Fortsetzung"},
+    {"journal.rsganzekonfiguration", "Vorherige Konfiguration unbekannt: ganze Konfiguration"},
+    {"journal.rsjournalzeile", "%1, Zeile %2"},
 }};
 
 const MessageDefinition *findDefinition(QStringView key)
@@ -137,11 +239,6 @@ void MessageCatalogue::setTranslations(QHash<QString, QString> translations)
 void MessageCatalogue::clearTranslations()
 {
     m_translations.clear();
-}
-
-bool MessageCatalogue::isKnownKey(QStringView key)
-{
-    return findDefinition(key) != nullptr;
 }
 
 } // namespace tavix::i18n

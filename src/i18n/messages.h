@@ -34,8 +34,6 @@ public:
     void setTranslations(QHash<QString, QString> translations);
     void clearTranslations();
 
-    static bool isKnownKey(QStringView key);
-
 private:
     MessageCatalogue() = default;
     QHash<QString, QString> m_translations;

@@ -74,7 +74,12 @@ void TForm1::Panel_TemperaturPaint()
 tavix::live::ScaleInputs TForm1::scaleInputs() const
 {
     tavix::live::ScaleInputs inputs;
-    inputs.size = ui->Panel_LF->size();
+    // Qt lays out only the page shown: the panel of a hidden page keeps the
+    // size it had when last shown. The pages share one area and each panel
+    // fills its page, so that area is the size Panel_LF has, or gets when its
+    // page is shown.
+    const QWidget *shownPage = ui->PageControl2->currentWidget();
+    inputs.size = shownPage->contentsRect().marginsRemoved(ui->LeitwertLayout->contentsMargins()).size();
     inputs.temperatureWidth = ui->Panel_Temperatur->width();
     inputs.fullScale = m_derived.fullScale;
     inputs.unitFactor = m_derived.unitFactor;

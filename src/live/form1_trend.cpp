@@ -47,7 +47,8 @@ void TForm1::wireTrendControls()
     connect(ui->CB_Verlauf, &QComboBox::currentIndexChanged, this, [this](int index) {
         ui->Chart_Verlauf->setSpan(live::TrendSpan(std::clamp(index, 0, int(live::TrendSpan::All))));
     });
-    connect(ui->BtnAufzeichnen, &QPushButton::clicked, this, &TForm1::BtnAufzeichnenClick);
+    // Assistive technology toggles the button without a click.
+    connect(ui->BtnAufzeichnen, &QPushButton::toggled, this, &TForm1::BtnAufzeichnenChange);
 }
 
 void TForm1::noteAcceptedSample(const tavix::wire::MeasurementAnswer &answer)
@@ -72,15 +73,18 @@ void TForm1::noteTrendGap(live::TrendGap reason)
     ui->Chart_Verlauf->entriesAdded();
 }
 
-void TForm1::BtnAufzeichnenClick()
+void TForm1::BtnAufzeichnenChange(bool checked)
 {
-    if (m_trendRecorder.isRecording()) {
+    // The program's own updates make the button show the recording state.
+    if (checked == m_trendRecorder.isRecording())
+        return;
+    if (!checked) {
         StopRecording();
         return;
     }
     const QString path = askRecordingPath();
     if (path.isEmpty() || !StartRecording(path))
-        showRecordingState(); // the click has checked the button
+        showRecordingState(); // unchecks the button
 }
 
 bool TForm1::StartRecording(const QString &chosenPath)

@@ -1,7 +1,9 @@
 #include "live/panelgeometry.h"
 
 #include "app/numbertext.h"
+#include "app/rangetable.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -224,6 +226,64 @@ LivePointers livePointers(const ScaleGeometry &g, const ScaleInputs &inputs, dou
     t.corner = texts.make({10, 5}, formatNumber(liveConductivity / 1000, 1) + QStringLiteral(" µS"), colours::Lines,
                           colours::Background);
     return pointers;
+}
+
+namespace {
+
+// Below this no text is readable anyway.
+constexpr int SmallestPixelSize = 6;
+
+// Whether the scale texts of every range, and the pointer texts at both ends
+// of the scales, lie inside a panel of the design size: their opaque cells
+// and their ink.
+bool textsFit(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const QRect panel(QPoint(0, 0), DesignSize);
+    const auto inside = [&](const PanelText &text) {
+        const QRect cell(text.at, QSize(text.width, metrics.height()));
+        const QRect ink = metrics.boundingRect(text.text).translated(text.at + QPoint(0, metrics.ascent()));
+        return panel.contains(cell) && panel.contains(ink);
+    };
+    for (const RangeRow &row : rangeTable()) {
+        ScaleInputs inputs;
+        inputs.size = DesignSize;
+        inputs.temperatureWidth = DesignSize.width();
+        inputs.fullScale = row.fullScale;
+        inputs.unitFactor = row.unitFactor;
+        inputs.unitText = QString::fromUtf8(row.unitText);
+        inputs.font = font;
+        const ScaleGeometry g = scaleGeometry(inputs);
+        for (const PanelText *text : {&g.conductivityLow, &g.conductivityHigh, &g.temperatureLow, &g.temperatureHigh}) {
+            if (!inside(*text))
+                return false;
+        }
+        const double fullScale = double(row.fullScale) * row.unitFactor;
+        for (const auto &[conductivity, temperature] : {std::pair{0.0, 0.0}, std::pair{fullScale, 100.0}}) {
+            const LivePointers p = livePointers(g, inputs, conductivity, temperature);
+            for (const PanelText *text :
+                 {&p.conductivity.value, &p.conductivity.corner, &p.temperature.value, &p.temperature.corner}) {
+                if (!inside(*text))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QFont scalePanelFont(const QFont &base)
+{
+    QFont font = base;
+    const int basePixels = QFontInfo(base).pixelSize();
+    for (int pixels = basePixels; pixels > SmallestPixelSize; --pixels) {
+        font.setPixelSize(pixels);
+        if (textsFit(font))
+            return font;
+    }
+    font.setPixelSize(std::min(basePixels, SmallestPixelSize));
+    return font;
 }
 
 void paintScale(QPainter &painter, const ScaleGeometry &g, Panel panel, QSize panelSize)

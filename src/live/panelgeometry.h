@@ -134,6 +134,16 @@ void paintScale(QPainter &painter, const ScaleGeometry &geometry, Panel panel, Q
 // Draws a pointer with its texts over the static picture.
 void paintPointer(QPainter &painter, const Pointer &pointer, const QFont &font);
 
+// The size the panels are designed for. The texts at the right end of a
+// scale stand at fixed distances from the panel's edge that depend only on
+// the margin, and the margin is smallest at this size.
+inline constexpr QSize DesignSize{589, 187};
+
+// The panels' font: the family of `base` at the largest pixel size, at most
+// base's, at which every scale text and every pointer text of every
+// measuring range fits a panel of the design size.
+QFont scalePanelFont(const QFont &base);
+
 // Rounds to the nearest integer, ties to even, as every pixel position does.
 int roundToPixel(double value);
 

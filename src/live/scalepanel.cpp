@@ -9,6 +9,9 @@ ScalePanel::ScalePanel(QWidget *parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent); // every paint covers the whole panel
     setFocusPolicy(Qt::NoFocus);
+    // The texts stand at fixed positions near the scale ends; the font is
+    // chosen to fit them.
+    setFont(scalePanelFont(font()));
 }
 
 void ScalePanel::showScale(const ScaleInputs &inputs)
@@ -55,7 +58,21 @@ void ScalePanel::repaintLater()
 
 QSize ScalePanel::sizeHint() const
 {
-    return {589, 187};
+    return DesignSize;
+}
+
+// Qt merges a repaint the program asked for with the one of a new size or of
+// showing the panel: the next paint is the system's.
+void ScalePanel::resizeEvent(QResizeEvent *event)
+{
+    m_programRepaint = false;
+    QWidget::resizeEvent(event);
+}
+
+void ScalePanel::showEvent(QShowEvent *event)
+{
+    m_programRepaint = false;
+    QWidget::showEvent(event);
 }
 
 void ScalePanel::paintEvent(QPaintEvent *)

@@ -9,9 +9,11 @@
 // Repaints the system asks for (showing the page, resizing) are reported
 // through paintRequested before the picture is drawn, so the main window can
 // refresh as it does for every other change; the refresh hands its new state
-// to the panel being painted, which draws it in the same paint. A panel never
-// schedules a repaint of itself while it paints, and repaints the program
-// asks for are not reported, so no paint leads to another one.
+// to the panel being painted, which draws it in the same paint. That holds
+// also when the program asked for a repaint just before: the picture it
+// handed over was computed for the old size. A panel never schedules a
+// repaint of itself while it paints, and repaints the program asks for are
+// not reported, so no paint leads to another one.
 
 #include "live/panelgeometry.h"
 
@@ -45,6 +47,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct LiveValues

@@ -1,5 +1,7 @@
 #include "report/frreport.h"
 
+#include "app/windowplacement.h"
+
 #include "i18n/messages.h"
 #include "report/frdesigner.h"
 #include "report/frpreview.h"
@@ -10,34 +12,9 @@
 #include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScreen>
 
 using tavix::i18n::rs;
 namespace report = tavix::report;
-
-namespace {
-
-// Opens a window the first time centred over the main window, as dialogs do.
-void showOver(QWidget *window, QWidget *owner)
-{
-    if (!window->isVisible()) {
-        if (owner) {
-            QPoint topLeft = owner->frameGeometry().center() - window->rect().center();
-            // A window larger than the main window stays on its screen.
-            if (const QScreen *screen = owner->screen()) {
-                const QRect available = screen->availableGeometry();
-                topLeft.setX(qMax(available.left(), qMin(topLeft.x(), available.right() - window->width())));
-                topLeft.setY(qMax(available.top(), qMin(topLeft.y(), available.bottom() - window->height())));
-            }
-            window->move(topLeft);
-        }
-        window->show();
-    }
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
 
 TfrReport::TfrReport(QWidget *owner) : QObject(owner), m_owner(owner)
 {
@@ -112,7 +89,7 @@ void TfrReport::showPrepared(const report::ReportTemplate &layout, const QString
     if (!m_preview)
         m_preview = new TfrPreview(this, m_owner);
     m_preview->showReport(m_prepared.page, title);
-    showOver(m_preview, m_owner);
+    tavix::showOver(m_preview, m_owner);
 }
 
 void TfrReport::DesignReport()
@@ -128,7 +105,7 @@ void TfrReport::DesignReport()
         return;
     }
     m_designer->openTemplate(m_template, m_fileName);
-    showOver(m_designer, m_owner);
+    tavix::showOver(m_designer, m_owner);
 }
 
 bool TfrReport::closeWindows()

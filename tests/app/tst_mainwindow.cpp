@@ -23,13 +23,6 @@ QStringList logWindowLines(const WindowFixture &f)
     return f.windows->form5()->lines();
 }
 
-// A user's choice in a drop-down list.
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 // Typing a value into a numeric edit and confirming it with Enter.
 void typeValue(QDoubleSpinBox *edit, const QString &text)
 {
@@ -300,6 +293,26 @@ private slots:
         QCOMPARE(ui->FloatSpinEdit_r_min->value(), 199.0);
         QCOMPARE(ui->FloatSpinEdit_r_max->value(), 200.0);
         QCOMPARE(ui->FloatSpinEdit_r_min->text(), QStringLiteral("199,0"));
+    }
+
+    // Values with a decimal that a range without decimals takes round to the
+    // nearest whole number, ties to the even one.
+    void rangeWithoutDecimalsRoundsTiesToEven()
+    {
+        WindowFixture f;
+        f.start();
+        Ui::TForm1 *ui = f.ui();
+        choose(ui->CB_Messbereich, 8); // "500µS", one decimal
+        ui->FloatSpinEdit_r_min->setValue(100.5);
+        ui->FloatSpinEdit_r_max->setValue(301.5);
+        ui->FloatSpinEdit_g_min->setValue(2.5);
+        ui->FloatSpinEdit_g_max->setValue(400.5);
+        choose(ui->CB_Messbereich, 7); // "1.000µS", none
+        QCOMPARE(ui->FloatSpinEdit_r_min->value(), 100.0);
+        QCOMPARE(ui->FloatSpinEdit_r_max->value(), 302.0);
+        QCOMPARE(ui->FloatSpinEdit_g_min->value(), 2.0);
+        QCOMPARE(ui->FloatSpinEdit_g_max->value(), 400.0);
+        QCOMPARE(ui->FloatSpinEdit_g_min->text(), QStringLiteral("2"));
     }
 
     void greenRuleCascade()
@@ -591,7 +604,8 @@ private slots:
             const bool interactive = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget)
                 || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QPlainTextEdit *>(widget)
                 || qobject_cast<ScalePanel *>(widget);
-            if (!interactive || widget->objectName() == QLatin1String("Memo1")
+            // Windows of their own ("Vergleichen", "Journal") are not this one's.
+            if (!interactive || widget->window() != form || widget->objectName() == QLatin1String("Memo1")
                 || widget->objectName().startsWith(QLatin1String("qt_")))
                 continue;
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);

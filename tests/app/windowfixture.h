@@ -1,19 +1,27 @@
 #pragma once
 
-// Builds the program's five windows for a window test, a render or a
-// benchmark: settings in a scratch INI file (never the user's), the simulated
-// transmitter as the device, and a scratch program folder unless one is given.
+// Builds the program's five windows for a window test, a render, a benchmark
+// or a fuzz target: settings in a scratch INI file (never the user's), the
+// simulated transmitter as the device, and a scratch program folder unless one
+// is given. Below it, what the window tests and renders do with them.
 
 #include "app/Unit1.h"
 #include "app/appwindows.h"
+#include "device/EasyHID.h"
 #include "device/simulatedtransmitter.h"
 #include "ui_Unit1.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+// QTest's waiting, which QtCore and QtWidgets hold: the benchmark and the
+// fuzz targets link no QtTest.
+#include <QtCore/qtestsupport_core.h>
+#include <QtWidgets/qtestsupport_widgets.h>
 
+#include <functional>
 #include <memory>
 
 struct WindowFixture
@@ -36,6 +44,7 @@ struct WindowFixture
     }
 
     QString settingsPath() const { return dir.filePath(QStringLiteral("registry.ini")); }
+    QString journalPath() const { return dir.filePath(QStringLiteral("journal.jsonl")); }
 
     tavix::SettingsOpener opener() const
     {
@@ -58,6 +67,7 @@ struct WindowFixture
         environment.openSettings = opener();
         environment.port = &device;
         environment.programDir = programDir.isEmpty() ? dir.path() : programDir;
+        environment.journalPath = journalPath();
         windows = std::make_unique<tavix::AppWindows>(environment);
         return windows->form1();
     }
@@ -67,3 +77,36 @@ struct WindowFixture
     TForm1 *form1() const { return windows->form1(); }
     Ui::TForm1 *ui() const { return windows->form1()->form(); }
 };
+
+// A user's choice in a drop-down list.
+inline void choose(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+// Starts the windows, shows the main window and plugs the simulated
+// transmitter in; true once the transport is connected. Unless `polling`,
+// live polling is switched off first: no measurement request of the timer
+// runs between a test's steps, and no gap is stamped before the first sample.
+[[nodiscard]] inline bool showAndConnect(WindowFixture &f, bool polling = false)
+{
+    TForm1 *form = f.start();
+    if (!polling)
+        form->StopLivePolling();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form))
+        return false;
+    f.device.plugIn();
+    return QTest::qWaitFor([form] { return form->easyHID()->IsConnected(); }, 5000);
+}
+
+// For the renders, which are no QTest suites: waits until `condition` holds,
+// at most 8 seconds; when it does not, logs `what` as the failure.
+inline bool waitFor(const std::function<bool()> &condition, const char *what)
+{
+    if (QTest::qWaitFor(condition, 8000))
+        return true;
+    qWarning("FAILED: %s", what);
+    return false;
+}

@@ -3,6 +3,7 @@
 
 #include "app/numbertext.h"
 #include "configfile/configfile.h"
+#include "testing/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,19 +60,6 @@ QMap<QString, QString> fields(const StoredConfiguration &stored)
 StoredConfiguration parse(const QByteArray &text)
 {
     return readConfiguration(IniDocument::fromBytes(text));
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 #ifdef Q_OS_LINUX
@@ -251,7 +239,7 @@ private slots:
         QFETCH(FileProblem, problem);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.qob"));
-        writeFile(path, bytes);
+        QVERIFY(writeFile(path, bytes));
         IniDocument document = IniDocument::fromBytes("[Kept]\n");
         const FileResult result = readIniFile(path, &document);
         QCOMPARE(result.problem, problem);
@@ -281,7 +269,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("anlage.qob"));
-        writeFile(path, "; Anlage 3, Halle 2\r\n[Prog]\r\nType=Other\r\nKunde=Muster\r\n\r\n[Device]\r\nMessbereich=9\r\n");
+        QVERIFY(writeFile(path, "; Anlage 3, Halle 2\r\n[Prog]\r\nType=Other\r\nKunde=Muster\r\n\r\n[Device]\r\nMessbereich=9\r\n"));
         DeviceConfig config;
         QVERIFY(saveConfiguration(path, QStringLiteral("1.0.0.8"), config).ok());
         const QByteArray expected =
@@ -310,7 +298,7 @@ private slots:
         QFETCH(FileProblem, problem);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.qob"));
-        writeFile(path, bytes);
+        QVERIFY(writeFile(path, bytes));
         QCOMPARE(saveConfiguration(path, QStringLiteral("1.0.0.8"), DeviceConfig()).problem, problem);
         QCOMPARE(fileBytes(path), bytes);
     }
@@ -363,7 +351,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("old.qob"));
         const QByteArray old = "; von Hand\n[Prog]\nType=Tavix-2xAnalog\nKunde=Muster\n";
-        writeFile(path, old);
+        QVERIFY(writeFile(path, old));
         int signal = 0;
         const SaveEnd end = inChild([&path] {
             // The write beyond 64 bytes raises SIGXFSZ, whose default ends the process.

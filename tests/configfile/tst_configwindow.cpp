@@ -7,11 +7,17 @@
 #include "app/numbertext.h"
 #include "configfile/configfile.h"
 #include "configfile/inidocument.h"
+#include "testing/files.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -164,18 +170,6 @@ QString settings(const Ui::TForm1 *ui)
     }.join(u" | "_s);
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // A file of this program with the given sections after [Prog].
 QByteArray ours(const QByteArray &rest)
 {
@@ -308,6 +302,9 @@ private slots:
         QTest::newRow("other version")
             << QByteArray("[Prog]\nType=Tavix-2xAnalog\nVersion=0.9\n[Device]\nMessbereich=9\n")
             << warning("0.9") << defaults9 << true;
+        QTest::newRow("version differs in its fourth part")
+            << QByteArray("[Prog]\nType=Tavix-2xAnalog\nVersion=1.0.0.7\n[Device]\nMessbereich=9\n")
+            << warning("1.0.0.7") << defaults9 << true;
         QTest::newRow("version missing") << QByteArray("[Prog]\nType=Tavix-2xAnalog\n[Device]\nMessbereich=9\n")
                                          << warning("n/f") << defaults9 << true;
         QTest::newRow("names in other case")
@@ -332,11 +329,23 @@ private slots:
         QTest::newRow("red to below red from")
             << ours("[Device]\nMessbereich=5\n[LED]\nrot_von=3000\nrot_bis=100\n") << QStringList()
             << QString(defaults5).replace(u"rot 160-200"_s, u"rot 90-100"_s) << true;
+        QTest::newRow("green to below green from")
+            << ours("[Device]\nMessbereich=5\n[LED]\ngruen_von=3000\ngruen_bis=100\n") << QStringList()
+            << QString(defaults5).replace(u"grün 40-120"_s, u"grün 90-100"_s) << true;
+        // Ties go to the even neighbour in a range without decimals.
+        QTest::newRow("ties to even")
+            << ours("[Device]\nMessbereich=5\n[LED]\nrot_von=2002,5\nrot_bis=3007,5\ngruen_von=12,5\ngruen_bis=1000,5\n")
+            << QStringList()
+            << QString(defaults5).replace(u"rot 160-200 | grün 40-120"_s, u"rot 2002-3008 | grün 12-1000"_s) << true;
         QTest::newRow("ZKabw with full stop") << ours("[Device]\nMessbereich=5\nZKabw=1.5\n") << QStringList()
                                               << defaults5 << true;
         QTest::newRow("ZKabw with comma") << ours("[Device]\nMessbereich=5\nZKabw=1,5\n") << QStringList()
                                           << QString(defaults5).replace(u"| 0 |"_s, u"| 1,5 |"_s) << true;
         QTest::newRow("no LED section") << ours("[Device]\nMessbereich=5\n") << QStringList() << defaults5 << true;
+        QTest::newRow("last range, 100nS")
+            << ours("[Device]\nZellenkonstante=2\nMessbereich=19\n[LED]\nrot_von=20\nrot_bis=90\n") << QStringList()
+            << u"ZK 001 | 100nS | 0 | TK-Nat 0 | 25° | rot 20-90 | grün 40-100 | Temperatur 0..20mA | Temperatur 0..20mA"_s
+            << true;
         QTest::newRow("range outside the list") << ours("[Device]\nMessbereich=20\n")
                                                 << QStringList{u"Unbekannter Messbereich in der Datei: 20"_s}
                                                 << StartSettings << false;
@@ -375,6 +384,50 @@ private slots:
         QCOMPARE(menu.form->statusPanel(1)->text(), becomesCurrent ? QDir::toNativeSeparators(path) : QString());
         QCOMPARE(menu.ui->Speichern1->isEnabled(), becomesCurrent);
         QCOMPARE(fileBytes(path), file); // opening never writes
+    }
+
+    // The dialogs the menu items really open: the one filter for
+    // configuration files, no extension of their own, no question before
+    // overwriting.
+    void dialogsOfferConfigurationFiles_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("Speichern unter") << true;
+        QTest::newRow("Öffnen") << false;
+    }
+
+    void dialogsOfferConfigurationFiles()
+    {
+        QFETCH(bool, save);
+        WindowFixture f;
+        f.start();
+        struct Seen
+        {
+            QString title;
+            QStringList filters;
+            QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+            bool confirmsOverwrite = true;
+            QString suffix;
+        };
+        std::optional<Seen> seen;
+        QTimer::singleShot(0, this, [&seen] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                seen = Seen{dialog->windowTitle(), dialog->nameFilters(), dialog->acceptMode(),
+                            !dialog->testOption(QFileDialog::DontConfirmOverwrite), dialog->defaultSuffix()};
+            }
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        (save ? f.ui()->Speichernunter1 : f.ui()->ffnen1)->trigger();
+
+        QVERIFY2(seen, "no file dialog");
+        QCOMPARE(seen->title, save ? u"Speichern unter"_s : u"Öffnen"_s);
+        QCOMPARE(seen->filters, QStringList{u"Konfigurationsdatei (*.qob)"_s});
+        QCOMPARE(seen->mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (save)
+            QVERIFY(!seen->confirmsOverwrite);
+        QCOMPARE(seen->suffix, QString());
+        QVERIFY(f.form1()->currentFileName().isEmpty()); // cancelled
     }
 
     void garbageIsRefusedClearly_data()

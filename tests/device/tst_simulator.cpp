@@ -1,4 +1,5 @@
 #include "device/crc16.h"
+#include "device/reporttesting.h"
 #include "device/simulatedtransmitter.h"
 #include "device/wireformat.h"
 
@@ -17,18 +18,6 @@ Q_DECLARE_METATYPE(tavix::wire::Report)
 Q_DECLARE_METATYPE(tavix::device::SimulatedTransmitter::Fault)
 
 namespace {
-
-tavix::DeviceConfig startConfig()
-{
-    tavix::DeviceConfig c;
-    c.derived = tavix::RangeDerived{5000, 0, 1000, QStringLiteral("µS"), 5};
-    return c;
-}
-
-QByteArray bytesOf(const Report &r)
-{
-    return QByteArray(reinterpret_cast<const char *>(r.data()), int(r.size()));
-}
 
 // A simulator with one open handle, as the transport holds it.
 struct Device
@@ -104,6 +93,7 @@ private slots:
     void measurementFollowsStoredBlock_data();
     void measurementFollowsStoredBlock();
     void versionAndOutputCommands();
+    void blockChangesOnItsOwn();
     void configurationFaults_data();
     void configurationFaults();
     void measurementFaults_data();
@@ -285,6 +275,25 @@ void TstSimulator::measurementFollowsStoredBlock()
     QVERIFY2(uncomp > 0 && uncomp <= 1.0, qPrintable(QString::number(uncomp)));
     // Resistance in 0.1 ohm is the reciprocal of the uncompensated conductance in nS.
     QVERIFY(qAbs(double(s.resistanceRaw) * s.conductivityRaw - 1e10) <= s.conductivityRaw);
+}
+
+// The configuration someone changes at the device: stored from the first
+// command after the delay, not before.
+void TstSimulator::blockChangesOnItsOwn()
+{
+    Device d;
+    ConfigBlock changed = SimulatedTransmitter::startBlock();
+    changed.greenTo = 20000;
+    d.sim.changeStoredBlockAfter(std::chrono::milliseconds(300), changed);
+    Report answer;
+    d.send(measurementRequest());
+    QCOMPARE(d.read(answer), 64);
+    QCOMPARE(parseMeasurementAnswer(answer.data()).configCrc, SimulatedTransmitter::startBlock().crc());
+    QTest::qWait(350);
+    d.send(measurementRequest());
+    QCOMPARE(d.read(answer), 64);
+    QCOMPARE(parseMeasurementAnswer(answer.data()).configCrc, changed.crc());
+    QCOMPARE(d.sim.storedBlock(), changed);
 }
 
 void TstSimulator::versionAndOutputCommands()

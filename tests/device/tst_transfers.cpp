@@ -121,13 +121,6 @@ QString crcFailureText(const QByteArray &answer)
         + hex4(u16At(answer, 49));
 }
 
-// A user's choice in a drop-down list.
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 [[nodiscard]] bool plugIn(WindowFixture &f)
 {
     f.device.plugIn();
@@ -406,6 +399,27 @@ private slots:
         QVERIFY(buttons[int(after)]->isChecked());
         QCOMPARE(ui->FloatSpinEdit_r_max->value(), redTo);
         QCOMPARE(ui->FloatSpinEdit_g_max->value(), redTo);
+    }
+
+    // A switching point between two whole numbers, read into a range without
+    // decimals, goes to the even one.
+    void readRoundsTiesToEven()
+    {
+        wire::ConfigBlock block = SimulatedTransmitter::startBlock(); // "5.000µS", ZK 1
+        block.redFrom = 20025; // tenths of µS
+        block.redTo = 30075;
+        block.greenFrom = 125;
+        block.greenTo = 10005;
+        WindowFixture f;
+        f.device.setStoredBlock(block);
+        QVERIFY(startQuietAndConnect(f));
+        Ui::TForm1 *ui = f.ui();
+        ui->BtnLesen->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.windows->form2()->isVisible(), 5000);
+        QCOMPARE(ui->FloatSpinEdit_r_min->value(), 2002.0);
+        QCOMPARE(ui->FloatSpinEdit_r_max->value(), 3008.0);
+        QCOMPARE(ui->FloatSpinEdit_g_min->value(), 12.0);
+        QCOMPARE(ui->FloatSpinEdit_g_max->value(), 1000.0);
     }
 
     // ---- Answers that report or reveal an error ---------------------------

@@ -72,6 +72,10 @@ private slots:
         row("write confirmed", Transfer::Write, written, Action::FinishOk, Transfer::None,
             u"Config Senden empfangen"_s);
         row("read applied", Transfer::Read, read, Action::ApplyBlock, Transfer::None, u"Config lesen empfangen"_s);
+        row("read for the comparison", Transfer::Compare, read, Action::CompareBlock, Transfer::None,
+            u"Config lesen empfangen"_s);
+        row("write answer while comparing", Transfer::Compare, written, Action::None, Transfer::Compare,
+            u"Config Senden empfangen: nicht erwartet, verworfen"_s);
         row("write answer while reading", Transfer::Read, written, Action::None, Transfer::Read,
             u"Config Senden empfangen: nicht erwartet, verworfen"_s);
         row("read answer while writing", Transfer::Write, read, Action::None, Transfer::Write,
@@ -105,6 +109,8 @@ private slots:
         const Reception r = session.receive(report.data(), shownCommand);
         QCOMPARE(int(r.action), action);
         QCOMPARE(int(session.pending()), pendingAfter);
+        // What a report ends is what was waiting; what it leaves waiting, it did not end.
+        QCOMPARE(r.transfer, pendingAfter == pending ? Transfer::None : Transfer(pending));
         QCOMPARE(r.lines.size() > 8 ? r.lines.at(8) : QString(), firstLine);
     }
 
@@ -126,6 +132,21 @@ private slots:
                                               u"LED rot max in 1/10 µS: %1"_s.arg(b.redTo),
                                               u"LED gruen min in 1/10 µS: %1"_s.arg(b.greenFrom),
                                               u"LED gruen max in 1/10 µS: %1"_s.arg(b.greenTo)}));
+    }
+
+    // The comparison shows any block that passed its checks; it never
+    // carries switching-point lines, which belong to applying a block.
+    void aComparisonReadKeepsAnUnknownRange()
+    {
+        wire::ConfigBlock block = startBlock();
+        block.rangeIndex = 20;
+        TransferSession session;
+        session.begin(Transfer::Compare);
+        const wire::Report read = wire::configAnswer('S', block);
+        const Reception r = session.receive(read.data(), shownCommand);
+        QCOMPARE(r.action, Action::CompareBlock);
+        QCOMPARE(r.block, block);
+        QCOMPARE(r.lines.last(), u"CRC OK:"_s);
     }
 
     void aReadOfAnUnknownRangeFails()

@@ -1,5 +1,6 @@
 #include "device/crc16.h"
 #include "device/livevalues.h"
+#include "device/reporttesting.h"
 #include "device/wireformat.h"
 
 #include <QRandomGenerator>
@@ -18,22 +19,9 @@ Q_DECLARE_METATYPE(tavix::wire::LiveCellConstant)
 
 namespace {
 
-// The program's start settings with range row 5 ("5.000µS") applied.
-DeviceConfig startConfig()
-{
-    DeviceConfig c;
-    c.derived = tavix::RangeDerived{5000, 0, 1000, QStringLiteral("µS"), 5};
-    return c;
-}
-
 QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text));
-}
-
-QByteArray toBytes(const Report &r)
-{
-    return QByteArray(reinterpret_cast<const char *>(r.data()), int(r.size()));
 }
 
 // A 64-byte report from a hex prefix, padded with zeros.
@@ -143,7 +131,7 @@ void TstWireFormat::crcOverBlockAndItsCrcIsZero()
 void TstWireFormat::startConfigurationFrame()
 {
     const Report frame = BuildConfigFrame(startConfig());
-    QCOMPARE(toBytes(frame), kStartFrame);
+    QCOMPARE(bytesOf(frame), kStartFrame);
     QCOMPARE(int(frameCrc(frame)), 0x5084);
 }
 
@@ -407,7 +395,7 @@ void TstWireFormat::commands()
 {
     QFETCH(Report, command);
     QFETCH(QByteArray, expected);
-    QCOMPARE(toBytes(command), expected.leftJustified(64, '\0'));
+    QCOMPARE(bytesOf(command), expected.leftJustified(64, '\0'));
 }
 
 void TstWireFormat::answerType_data()
@@ -459,7 +447,7 @@ void TstWireFormat::configAnswerGood()
     if (type == 'S')
         bytes.append(hex("8450"));
     const Report report = reportFrom(bytes);
-    QCOMPARE(toBytes(configAnswer(type, configBlockFrom(startConfig()))), toBytes(report));
+    QCOMPARE(bytesOf(configAnswer(type, configBlockFrom(startConfig()))), bytesOf(report));
 
     const ConfigAnswer a = parseConfigAnswer(report.data());
     QCOMPARE(int(a.lengthByte), 50);
@@ -535,8 +523,8 @@ void TstWireFormat::measurementAnswer()
     expected.shunt = 3;
     QCOMPARE(a.sample, expected);
 
-    QCOMPARE(toBytes(tavix::wire::measurementAnswer(0x5084, 0x12, 5, expected, 0x1234)),
-             toBytes(report));
+    QCOMPARE(bytesOf(tavix::wire::measurementAnswer(0x5084, 0x12, 5, expected, 0x1234)),
+             bytesOf(report));
 }
 
 void TstWireFormat::measurementCellConstant_data()

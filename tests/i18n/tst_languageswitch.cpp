@@ -10,10 +10,12 @@
 #include "i18n/messages.h"
 #include "i18n/poreader.h"
 #include "i18n/startuplanguage.h"
+#include "testing/files.h"
 #include "tools/Unit4.h"
 #include "tools/Unit5.h"
 
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMetaProperty>
 #include <QProcess>
@@ -48,17 +50,9 @@ QByteArray catalogue(std::initializer_list<Entry> entries)
     return text;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 void writeCatalogue(const WindowFixture &f, const QString &fileName, const QByteArray &text)
 {
-    writeFile(f.dir.filePath(u"languages/"_s + fileName), text);
+    QVERIFY(writeFile(f.dir.filePath(u"languages/"_s + fileName), text));
 }
 
 void writeFlag(const WindowFixture &f, const QString &code, QColor colour)
@@ -90,13 +84,6 @@ QList<int> pictures(QComboBox *box)
     for (int i = 0; i < box->count(); ++i)
         indexes.append(box->itemData(i, TForm1::LanguagePictureRole).toInt());
     return indexes;
-}
-
-// A user's choice in a drop-down list.
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
 }
 
 void copyShippedCatalogues(const WindowFixture &f)
@@ -286,10 +273,12 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("cancel"); // Qt's standard button
         QTest::newRow("start language has a catalogue") << QStringList{Program, u"--lang=fr_FR"_s} << u"Écrire"_s
-                                                        << u"Tavix FR"_s;
+                                                        << u"Tavix FR"_s << u"Annuler"_s;
+        // Qt has Italian texts, but the program's are German: so are Qt's.
         QTest::newRow("start language has none") << QStringList{Program, u"-l"_s, u"it"_s} << u"Schreiben"_s
-                                                 << u"Tavix-2x Analog"_s;
+                                                 << u"Tavix-2x Analog"_s << u"Abbrechen"_s;
     }
 
     void storedIndexOutsideTheList()
@@ -297,6 +286,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, button);
         QFETCH(QString, title);
+        QFETCH(QString, cancel);
         WindowFixture f;
         writeCatalogue(f, u"Tavix-2xAnalog.de.po"_s, catalogue({}));
         writeCatalogue(f, u"Tavix-2xAnalog.en.po"_s, catalogue({{"TForm1", "Schreiben", "Write"}}));
@@ -316,6 +306,8 @@ private slots:
         QCOMPARE(form->windowTitle(), title + Version);
         QCOMPARE(f.windows->form2()->findChild<QPushButton *>(u"Button1"_s)->text(),
                  button == u"Écrire"_s ? u"Fermer"_s : u"Schließen"_s);
+        QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), cancel);
         form->close();
         QCOMPARE(f.readSetting(u"lang"_s).toInt(), 5);
     }
@@ -338,6 +330,84 @@ private slots:
         QCOMPARE(f.form1()->statusPanel(2)->text(), u"USB disconnected"_s);
         QCOMPARE(rs("unit1.rsleseconfig"), u"Lese Konfiguration"_s);
         QCOMPARE(rs("unit2.rstimeout"), u"Die Zeit ist abgelaufen. Verbindungsproblem."_s);
+    }
+
+    // A text the next catalogue lacks goes back to German, not to the
+    // language chosen before.
+    void missingEntriesFallBackToGermanNotToThePreviousLanguage()
+    {
+        WindowFixture f;
+        writeCatalogue(f, u"Tavix-2xAnalog.en.po"_s,
+                       catalogue({{"TForm1", "Schreiben", "Write"}, {"TForm1", "Lesen", "Read"},
+                                  {"unit1.rsname", "Tavix-2x Analog", "Tavix EN"},
+                                  {"unit1.rsusb_getrennt", "USB Getrennt", "USB disconnected"}}));
+        writeCatalogue(f, u"Tavix-2xAnalog.fr.po"_s, catalogue({{"TForm1", "Schreiben", "Écrire"}}));
+        TForm1 *form = f.start();
+        QCOMPARE(f.ui()->BtnLesen->text(), u"Read"_s);
+        QCOMPARE(form->statusPanel(2)->text(), u"USB disconnected"_s);
+
+        choose(f.ui()->Sprachwahl, 1);
+        QCOMPARE(f.ui()->BtnSchreiben->text(), u"Écrire"_s);
+        QCOMPARE(f.ui()->BtnLesen->text(), u"Lesen"_s);
+        QCOMPARE(rs("unit1.rsusb_getrennt"), u"USB Getrennt"_s);
+        QCOMPARE(form->statusPanel(2)->text(), u"USB Getrennt"_s);
+        QCOMPARE(form->windowTitle(), u"Tavix-2x Analog"_s + Version);
+    }
+
+    // Qt's own texts follow the language chosen: its standard buttons, and
+    // the system's reasons inside our messages. A language Qt has no
+    // catalogue for shows them in English.
+    void qtTextsFollowTheLanguage()
+    {
+        WindowFixture f;
+        copyShippedCatalogues(f);
+        writeCatalogue(f, u"Tavix-2xAnalog.sv.po"_s, catalogue({}));
+        QVERIFY(QDir(f.dir.path()).mkdir(u"ordner.qob"_s));
+        TForm1 *form = f.start();
+        QStringList messages;
+        form->setPrompts({.showFileMessage = [&messages](const QString &text) { messages << text; }});
+        QCOMPARE(entries(f.ui()->Sprachwahl).last(), u"sv - Swedish"_s);
+
+        const struct
+        {
+            int entry;
+            QString cancel;
+            QString reason; // of saving onto a folder
+        } steps[] = {
+            {0, u"Abbrechen"_s, u"die zu öffnende Datei ist ein Verzeichnis"_s},
+            {1, u"Cancel"_s, u"file to open is a directory"_s},
+            {2, u"Annuler"_s, u"le fichier à ouvrir est un répertoire"_s},
+            {0, u"Abbrechen"_s, u"die zu öffnende Datei ist ein Verzeichnis"_s},
+            {3, u"Cancel"_s, u"file to open is a directory"_s},
+        };
+        for (const auto &step : steps) {
+            choose(f.ui()->Sprachwahl, step.entry);
+            const QString language = f.ui()->Sprachwahl->currentText();
+            QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Cancel);
+            QVERIFY2(box.button(QMessageBox::Cancel)->text() == step.cancel,
+                     qPrintable(language + u": "_s + box.button(QMessageBox::Cancel)->text()));
+            messages.clear();
+            form->SaveAs(f.dir.filePath(u"ordner.qob"_s));
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().section(u'\n', 2) == step.reason, qPrintable(language + u": "_s + messages.first()));
+        }
+    }
+
+    // Qt's catalogues in "translations" beside the program come before
+    // Qt's own folder; that is where the Windows installer puts them.
+    void qtCatalogueBesideTheProgramComesFirst()
+    {
+        WindowFixture f;
+        copyShippedCatalogues(f);
+        const QString french = QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).filePath(u"qtbase_fr.qm"_s);
+        QVERIFY2(QFile::exists(french), qPrintable(french + u" is missing: install Qt's catalogues (qt6-translations-l10n)"_s));
+        QVERIFY(QDir(f.dir.path()).mkdir(u"translations"_s));
+        QVERIFY(QFile::copy(french, f.dir.filePath(u"translations/qtbase_de.qm"_s)));
+        f.start();
+        choose(f.ui()->Sprachwahl, 0);
+        QCOMPARE(f.ui()->Sprachwahl->currentText(), u"de - German"_s);
+        QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), u"Annuler"_s);
     }
 
     void switchKeepsTheSourceSelections()

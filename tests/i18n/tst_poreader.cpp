@@ -156,6 +156,7 @@ private slots:
         const PoCatalogue catalogue = readPo(Header +
             "msgctxt \"unit1.rsName\"\nmsgid \"Tavix-2x Analog\"\nmsgstr \"by context\"\n"
             "#: unit1.rsname unit1.rsversion\nmsgid \"Version\"\nmsgstr \"by reference\"\n"
+            "#: Unit1.RsLedGr\nmsgid \"LED grün\"\nmsgstr \"by a reference in mixed case\"\n"
             "msgctxt \"TForm1\"\nmsgid \"Lesen\"\nmsgstr \"Read\"\n"
             "msgctxt \"TForm1\"\nmsgid \"Lesen\"\nmsgstr \"second\"\n"
             "#, fuzzy\nmsgctxt \"TForm1\"\nmsgid \"Schreiben\"\nmsgstr \"Write\"\n"
@@ -166,6 +167,7 @@ private slots:
 
         QCOMPARE(tables.messages.value(u"unit1.rsname"_s), u"by context"_s);
         QCOMPARE(tables.messages.value(u"unit1.rsversion"_s), u"by reference"_s);
+        QCOMPARE(tables.messages.value(u"unit1.rsledgr"_s), u"by a reference in mixed case"_s);
         QCOMPARE(tables.formTexts.value(formTextKey(u"TForm1", u"Lesen")), u"Read"_s);
         QVERIFY(!tables.formTexts.contains(formTextKey(u"TForm1", u"Schreiben")));
         QVERIFY(!tables.formTexts.contains(formTextKey(u"TForm1", u"Drucken")));

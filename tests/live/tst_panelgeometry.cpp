@@ -4,8 +4,10 @@
 #include "live/panelgeometry.h"
 
 #include "app/numbertext.h"
+#include "app/rangetable.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -96,6 +98,49 @@ QRect cell(const PanelText &text)
     return QRect(text.at, QSize(text.width, QFontMetrics(panelFont()).height()));
 }
 
+// The design size in measuring range `range`, with the zones of the start
+// configuration scaled to it, in `font`.
+ScaleInputs rangeInputs(int range, const QFont &font)
+{
+    const tavix::RangeRow &row = tavix::rangeTable()[std::size_t(range)];
+    ScaleInputs inputs = designInputs();
+    inputs.font = font;
+    inputs.fullScale = row.fullScale;
+    inputs.unitFactor = row.unitFactor;
+    inputs.unitText = QString::fromUtf8(row.unitText);
+    inputs.greenTo = 0.6 * row.fullScale;
+    inputs.redFrom = 0.4 * row.fullScale;
+    inputs.redTo = row.fullScale;
+    return inputs;
+}
+
+// The texts of range `range` that do not lie inside a panel of the design
+// size in `font`: the scale, zone and ramp texts, and the pointer texts at
+// both ends of the scales, each with its opaque cell and its ink.
+QStringList textsOutside(const QFont &font, int range)
+{
+    const ScaleInputs inputs = rangeInputs(range, font);
+    const ScaleGeometry g = scaleGeometry(inputs);
+    QList<PanelText> texts{g.conductivityLow, g.conductivityHigh, g.temperatureLow, g.temperatureHigh,
+                           g.green.label,     g.red.label,        g.analog1.label,  g.analog2.label};
+    const double fullScale = double(inputs.fullScale) * inputs.unitFactor;
+    for (const auto &[conductivity, temperature] : {std::pair{0.0, 0.0}, std::pair{fullScale, 100.0}}) {
+        const LivePointers p = livePointers(g, inputs, conductivity, temperature);
+        texts << p.conductivity.value << p.conductivity.corner << p.temperature.value << p.temperature.corner;
+    }
+    const QFontMetrics metrics(font);
+    const QRect panel(QPoint(0, 0), inputs.size);
+    QStringList outside;
+    for (const PanelText &text : texts) {
+        const QRect cell(text.at, QSize(text.width, metrics.height()));
+        const QRect ink = metrics.boundingRect(text.text).translated(text.at + QPoint(0, metrics.ascent()));
+        if (text.width != metrics.horizontalAdvance(text.text) || !panel.contains(cell) || !panel.contains(ink))
+            outside << QStringLiteral("\"%1\" at %2,%3, %4 wide").arg(text.text).arg(text.at.x()).arg(text.at.y())
+                           .arg(ink.united(cell).width());
+    }
+    return outside;
+}
+
 } // namespace
 
 class TstPanelGeometry : public QObject
@@ -140,31 +185,42 @@ private slots:
 
     void rampsAndTheirLabels_data()
     {
+        QTest::addColumn<int>("height");
         QTest::addColumn<int>("output");
         QTest::addColumn<int>("signal");
         QTest::addColumn<int>("source");
         QTest::addColumn<QPolygon>("shape");
         QTest::addColumn<QPoint>("labelAt"); // x relative to the centred position
-        QTest::newRow("1, 0..20mA") << 1 << 0 << 0 << QPolygon({{18, 86}, {571, 86}, {571, 52}}) << QPoint(0, 72);
-        QTest::newRow("1, 4..20mA") << 1 << 1 << 0 << QPolygon({{18, 86}, {18, 76}, {571, 52}, {571, 86}})
+        QTest::newRow("1, 0..20mA") << 187 << 1 << 0 << 0 << QPolygon({{18, 86}, {571, 86}, {571, 52}})
                                     << QPoint(0, 72);
-        QTest::newRow("1, no signal range") << 1 << -1 << 1 << QPolygon() << QPoint(0, 72);
-        QTest::newRow("2, 0..20mA") << 2 << 0 << 0 << QPolygon({{18, 161}, {571, 129}, {571, 161}}) << QPoint(0, 145);
-        QTest::newRow("2, 4..20mA") << 2 << 1 << 0 << QPolygon({{18, 161}, {18, 151}, {571, 129}, {571, 161}})
+        QTest::newRow("1, 4..20mA") << 187 << 1 << 1 << 0 << QPolygon({{18, 86}, {18, 76}, {571, 52}, {571, 86}})
+                                    << QPoint(0, 72);
+        QTest::newRow("1, no signal range") << 187 << 1 << -1 << 1 << QPolygon() << QPoint(0, 72);
+        QTest::newRow("2, 0..20mA") << 187 << 2 << 0 << 0 << QPolygon({{18, 161}, {571, 129}, {571, 161}})
                                     << QPoint(0, 145);
-        QTest::newRow("2, 0..20mA on temperature") << 2 << 0 << 1 << QPolygon({{18, 161}, {571, 129}, {571, 161}})
-                                                   << QPoint(0, 146);
-        QTest::newRow("2, entry 2") << 2 << 2 << 1 << QPolygon() << QPoint(0, 146);
+        QTest::newRow("2, 4..20mA") << 187 << 2 << 1 << 0
+                                    << QPolygon({{18, 161}, {18, 151}, {571, 129}, {571, 161}}) << QPoint(0, 145);
+        QTest::newRow("2, 0..20mA on temperature") << 187 << 2 << 0 << 1
+                                                   << QPolygon({{18, 161}, {571, 129}, {571, 161}}) << QPoint(0, 146);
+        QTest::newRow("2, entry 2") << 187 << 2 << 2 << 1 << QPolygon() << QPoint(0, 146);
+        // H 198: c 18, e 117. 1.6c = 28.8 and 1.1c = 19.8 round up: the step of
+        // output 1 at 117 - 29 - 7, the top of output 2 at 117 + 20.
+        QTest::newRow("c 18: 1, 4..20mA") << 198 << 1 << 1 << 0
+                                          << QPolygon({{18, 92}, {18, 81}, {571, 56}, {571, 92}}) << QPoint(0, 77);
+        QTest::newRow("c 18: 2, 4..20mA") << 198 << 2 << 1 << 0
+                                          << QPolygon({{18, 171}, {18, 160}, {571, 137}, {571, 171}})
+                                          << QPoint(0, 154);
     }
 
     void rampsAndTheirLabels()
     {
+        QFETCH(int, height);
         QFETCH(int, output);
         QFETCH(int, signal);
         QFETCH(int, source);
         QFETCH(QPolygon, shape);
         QFETCH(QPoint, labelAt);
-        ScaleInputs inputs = designInputs();
+        ScaleInputs inputs = designInputs({589, height});
         // The temperature panel's own width centres the labels drawn on it.
         inputs.temperatureWidth = 601;
         (output == 1 ? inputs.analog1Signal : inputs.analog2Signal) = signal;
@@ -261,17 +317,49 @@ private slots:
         QCOMPARE(p.temperature.corner.text, tavix::formatNumber(conductivity / 1000, 1) + QStringLiteral(" µS"));
     }
 
-    void unitOfTheRangeOnTheConductivityPointer()
+    // The pointer in the range's unit: over range means above F x N, whatever the unit.
+    void pointerInTheUnitOfTheRange_data()
     {
+        QTest::addColumn<int>("fullScale");
+        QTest::addColumn<int>("unitFactor");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("conductivity"); // nS per cm
+        QTest::addColumn<int>("x");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QString>("value");
+        const QColor yellow(255, 255, 0);
+        const QColor red(255, 0, 0);
+        QTest::newRow("123,5 of 200 mS") << 200 << 1000000 << QStringLiteral("mS") << 123456789.0
+                                         << 18 + roundToPixel(123456789.0 * 553 / 200e6) << yellow
+                                         << QStringLiteral("123,5mS");
+        QTest::newRow("just over 200 mS") << 200 << 1000000 << QStringLiteral("mS") << 200000001.0 << 571 << red
+                                          << QStringLiteral("200,0mS");
+        QTest::newRow("full scale 5.000 nS") << 5000 << 1 << QStringLiteral("nS") << 5000.0 << 571 << yellow
+                                             << QStringLiteral("5.000,0nS");
+        QTest::newRow("6.000 of 5.000 nS") << 5000 << 1 << QStringLiteral("nS") << 6000.0 << 580 << red
+                                           << QStringLiteral("6.000,0nS");
+    }
+
+    void pointerInTheUnitOfTheRange()
+    {
+        QFETCH(int, fullScale);
+        QFETCH(int, unitFactor);
+        QFETCH(QString, unit);
+        QFETCH(double, conductivity);
+        QFETCH(int, x);
+        QFETCH(QColor, fill);
+        QFETCH(QString, value);
         ScaleInputs inputs = designInputs();
-        inputs.fullScale = 200;
-        inputs.unitFactor = 1000000;
-        inputs.unitText = QStringLiteral("mS");
-        const LivePointers p = livePointers(scaleGeometry(inputs), inputs, 123456789.0, 20);
-        QCOMPARE(p.conductivity.value.text, QStringLiteral("123,5mS"));
-        QCOMPARE(p.conductivity.x, 18 + roundToPixel(123456789.0 * 553 / 200e6));
-        QCOMPARE(p.temperature.corner.text, QStringLiteral("123.456,8 µS")); // always in µS
-        QCOMPARE(scaleGeometry(inputs).conductivityHigh.text, QStringLiteral("200 mS"));
+        inputs.fullScale = fullScale;
+        inputs.unitFactor = unitFactor;
+        inputs.unitText = unit;
+        const LivePointers p = livePointers(scaleGeometry(inputs), inputs, conductivity, 20);
+        QCOMPARE(p.conductivity.x, x);
+        QCOMPARE(p.conductivity.fill, fill);
+        QCOMPARE(p.conductivity.value.text, value);
+        // The temperature panel gives it in µS always.
+        QCOMPARE(p.temperature.corner.text, tavix::formatNumber(conductivity / 1000, 1) + QStringLiteral(" µS"));
+        QCOMPARE(scaleGeometry(inputs).conductivityHigh.text, QString::number(fullScale) + u' ' + unit);
     }
 
     void roundingTiesGoToEven_data()
@@ -455,6 +543,62 @@ private slots:
         QVERIFY(boxOf(image, Black, valueCell).isValid());
         QCOMPARE(at(image, valueCell.topLeft()), White);
         QCOMPARE(at(image, cell(pointer.corner).topLeft()), White);
+    }
+
+    // ---- Font ----------------------------------------------------------------
+
+    // Positions are fixed, so the font has to fit them: every scale and
+    // pointer text of every range lies inside a panel of the design size.
+    void everyTextFitsAtTheDesignSize_data()
+    {
+        QTest::addColumn<int>("range");
+        for (int range = 0; range < tavix::RangeCount; ++range)
+            QTest::newRow(tavix::rangeTable()[std::size_t(range)].entry) << range;
+    }
+
+    void everyTextFitsAtTheDesignSize()
+    {
+        QFETCH(int, range);
+        const QFont font = scalePanelFont(QGuiApplication::font());
+        const QStringList outside = textsOutside(font, range);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u"; ")));
+
+        // And nothing is drawn outside: full scale on a picture larger than the panel.
+        const ScaleInputs inputs = rangeInputs(range, font);
+        QImage image(inputs.size + QSize(40, 20), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        const ScaleGeometry g = scaleGeometry(inputs);
+        const LivePointers p = livePointers(g, inputs, double(inputs.fullScale) * inputs.unitFactor, 100);
+        for (const Panel panel : {Panel::Conductivity, Panel::Temperature}) {
+            paintScale(painter, g, panel, inputs.size);
+            paintPointer(painter, panel == Panel::Conductivity ? p.conductivity : p.temperature, font);
+            QRect drawnOutside;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if ((x >= 589 || y >= 187) && image.pixelColor(x, y) != Qt::magenta)
+                        drawnOutside = drawnOutside.united(QRect(x, y, 1, 1));
+            QCOMPARE(drawnOutside, QRect());
+        }
+    }
+
+    // The largest such font in the family of the user's font, and never
+    // larger than the user's.
+    void panelFontIsTheLargestThatFits()
+    {
+        const QFont base = QGuiApplication::font();
+        const QFont font = scalePanelFont(base);
+        const int basePixels = QFontInfo(base).pixelSize();
+        QCOMPARE(QFontInfo(font).family(), QFontInfo(base).family());
+        QVERIFY2(font.pixelSize() > 0 && font.pixelSize() <= basePixels, qPrintable(QString::number(font.pixelSize())));
+        if (font.pixelSize() == basePixels)
+            return;
+        QFont larger = font;
+        larger.setPixelSize(font.pixelSize() + 1);
+        QStringList outside;
+        for (int range = 0; range < tavix::RangeCount; ++range)
+            outside << textsOutside(larger, range);
+        QVERIFY2(!outside.isEmpty(), "one pixel larger fits as well");
     }
 
     void marginLimitsInPixels_data()

@@ -33,24 +33,6 @@ const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 const QString GermanHeader = u"Zeit;Temperatur (°C);Widerstand unkompensiert (Ohm·cm);LF unkompensiert (µS/cm);"
                              "LF kompensiert (µS/cm);Messbereich;Zellkonstante (1/cm);Konfig-CRC;Programmversion"_s;
 
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
-[[nodiscard]] bool showAndConnect(WindowFixture &f, bool polling)
-{
-    TForm1 *form = f.start();
-    if (!polling)
-        form->StopLivePolling(); // before the first sample: no gap
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form))
-        return false;
-    f.device.plugIn();
-    return QTest::qWaitFor([form] { return form->easyHID()->IsConnected(); }, 5000);
-}
-
 // A measurement answer that matches the configuration shown.
 QByteArray measurement(TForm1 *form, quint32 compensated, quint16 temperature)
 {

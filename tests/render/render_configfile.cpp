@@ -1,6 +1,7 @@
 // Renders the dialogs and message boxes of the "Datei" menu, reached through
 // its menu items as a user reaches them.
 
+#include "../testing/files.h"
 #include "app/Unit1.h"
 #include "ui_Unit1.h"
 
@@ -52,12 +53,6 @@ void typeFileName(QFileDialog *dialog, const QString &name)
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 bool renderFileCommands(TForm1 *form, const QDir &folder)
@@ -99,6 +94,15 @@ bool renderFileCommands(TForm1 *form, const QDir &folder)
         box->accept();
     });
     ui->ffnen1->trigger();
+
+    // "Speichern" into a file that has become a folder: the message quotes
+    // Qt's reason, in the language of the program.
+    ok &= QFile::remove(dir.filePath(QStringLiteral("anlage3.qob"))) && dir.mkdir(QStringLiteral("anlage3.qob"));
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        ok &= grab(box, folder, "file-save-failed");
+        box->accept();
+    });
+    ui->Speichern1->trigger();
 
     // The loaded file in the status bar.
     ui->PageControl1->setCurrentWidget(ui->TabSheet1);

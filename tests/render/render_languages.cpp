@@ -18,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
@@ -93,6 +94,25 @@ bool renderTranslatedWindows(const QDir &folder, SaveWindow save)
         QTest::qWait(100);
         ok &= ui->Datei1->grab().save(out.filePath(QStringLiteral("menu-datei.png")));
         ui->Datei1->close();
+
+        // "Speichern unter": Qt's dialog, then a save that fails, whose
+        // message quotes Qt's reason.
+        QTimer::singleShot(300, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (dialog) {
+                dialog->setDirectory(f.dir.path());
+                QTest::qWait(300); // the file list fills in the background
+            }
+            ok &= dialog && save(dialog, out, QStringLiteral("file-save-dialog"));
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        ui->Speichernunter1->trigger();
+        QDir(f.dir.path()).mkpath(QStringLiteral("ordner.qob"));
+        bool saveFailedOk = false;
+        saveNextMessageBox(save, out, QStringLiteral("file-save-failed"), saveFailedOk);
+        form1->SaveAs(f.dir.filePath(QStringLiteral("ordner.qob")));
+        ok &= saveFailedOk;
 
         // Live values.
         ui->PageControl1->setCurrentWidget(ui->TabSheet7);

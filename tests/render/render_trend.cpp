@@ -53,14 +53,6 @@ QByteArray answerAt(int s, quint16 configCrc)
     return QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size()));
 }
 
-bool waitFor(const std::function<bool()> &condition, const char *what)
-{
-    if (QTest::qWaitFor(condition, 5000))
-        return true;
-    qWarning("FAILED: %s", what);
-    return false;
-}
-
 } // namespace
 
 bool renderTrend(const QDir &folder, SaveWindow save)

@@ -11,6 +11,7 @@
 #include "device/Unit2.h"
 #include "device/Unit3.h"
 #include "device/simulatedtransmitter.h"
+#include "i18n/languageswitch.h"
 #include "live/panelgeometry.h"
 #include "live/scalepanel.h"
 #include "tools/Unit4.h"
@@ -30,8 +31,6 @@ using Fault = tavix::device::SimulatedTransmitter::Fault;
 
 namespace {
 
-constexpr int Patience = 8000; // ms
-
 // Saves a window that the user's action has opened; a hidden one is a failure.
 bool save(QWidget *window, const QDir &folder, const QString &name)
 {
@@ -44,21 +43,6 @@ bool save(QWidget *window, const QDir &folder, const QString &name)
     const bool ok = window->grab().save(path);
     qInfo("%s %s %dx%d", ok ? "wrote" : "FAILED", qPrintable(path), window->width(), window->height());
     return ok;
-}
-
-bool waitFor(const std::function<bool()> &condition, const char *what)
-{
-    if (QTest::qWaitFor(condition, Patience))
-        return true;
-    qWarning("FAILED: %s", what);
-    return false;
-}
-
-// A user's choice in a drop-down list.
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
 }
 
 // What the screen shows of a widget, taken from the window's picture without
@@ -103,29 +87,45 @@ bool renderLiveView(TForm1 *form1, const QDir &folder)
     ok &= waitForPointer(ui->Panel_Temperatur);
     ok &= saveScreen(ui->Panel_Temperatur, folder, QStringLiteral("panel-temperatur-live"));
 
-    // The same pictures at the design size 589 x 187, for comparing positions.
+    // The same pictures at the design size 589 x 187, for comparing positions,
+    // and with the pointers at full scale, where their texts have the least room.
     tavix::live::ScaleInputs inputs = form1->scaleInputs();
-    inputs.size = QSize(589, 187);
-    inputs.temperatureWidth = 589;
+    inputs.size = tavix::live::DesignSize;
+    inputs.temperatureWidth = inputs.size.width();
     const tavix::live::ScaleGeometry geometry = tavix::live::scaleGeometry(inputs);
-    const tavix::live::LivePointers pointers =
-        tavix::live::livePointers(geometry, inputs, form1->liveConductivity(), form1->liveTemperature());
-    for (const auto panel : {tavix::live::Panel::Conductivity, tavix::live::Panel::Temperature}) {
-        QImage image(inputs.size, QImage::Format_RGB32);
-        QPainter painter(&image);
-        tavix::live::paintScale(painter, geometry, panel, inputs.size);
-        tavix::live::paintPointer(painter,
-                                  panel == tavix::live::Panel::Conductivity ? pointers.conductivity
-                                                                            : pointers.temperature,
-                                  inputs.font);
-        painter.end();
-        const QString path = folder.filePath(panel == tavix::live::Panel::Conductivity
-                                                 ? QStringLiteral("panel-leitwert-589x187.png")
-                                                 : QStringLiteral("panel-temperatur-589x187.png"));
-        const bool saved = image.save(path);
-        qInfo("%s %s", saved ? "wrote" : "FAILED", qPrintable(path));
-        ok &= saved;
+    const struct { double conductivity, temperature; const char *suffix; } values[] = {
+        {form1->liveConductivity(), form1->liveTemperature(), ""},
+        {double(inputs.fullScale) * inputs.unitFactor, 100, "-full-scale"},
+    };
+    for (const auto &value : values) {
+        const tavix::live::LivePointers pointers =
+            tavix::live::livePointers(geometry, inputs, value.conductivity, value.temperature);
+        for (const auto panel : {tavix::live::Panel::Conductivity, tavix::live::Panel::Temperature}) {
+            QImage image(inputs.size, QImage::Format_RGB32);
+            QPainter painter(&image);
+            tavix::live::paintScale(painter, geometry, panel, inputs.size);
+            tavix::live::paintPointer(painter,
+                                      panel == tavix::live::Panel::Conductivity ? pointers.conductivity
+                                                                                : pointers.temperature,
+                                      inputs.font);
+            painter.end();
+            const QString name = panel == tavix::live::Panel::Conductivity ? QStringLiteral("panel-leitwert-589x187")
+                                                                           : QStringLiteral("panel-temperatur-589x187");
+            const QString path = folder.filePath(name + QLatin1String(value.suffix) + QStringLiteral(".png"));
+            const bool saved = image.save(path);
+            qInfo("%s %s", saved ? "wrote" : "FAILED", qPrintable(path));
+            ok &= saved;
+        }
     }
+    // The window enlarged and shrunk back while "Temperatur" shows: Qt lays
+    // out only the page shown, the temperature panel must follow all the same.
+    const QSize windowSize = form1->size();
+    form1->resize(windowSize + QSize(300, 120));
+    ok &= waitForPointer(ui->Panel_Temperatur);
+    ok &= saveScreen(form1, folder, QStringLiteral("live-temperatur-enlarged"));
+    form1->resize(windowSize);
+    ok &= waitForPointer(ui->Panel_Temperatur);
+    ok &= saveScreen(form1, folder, QStringLiteral("live-temperatur-shrunk-back"));
     ui->PageControl2->setCurrentWidget(ui->TabSheet9);
 
     // The protocol log after some answers: dumps, checks, the long "HEXS:" lines.
@@ -142,6 +142,8 @@ bool renderTrend(const QDir &folder, bool (*save)(QWidget *, const QDir &, const
 // The windows in the shipped languages (after the German renders).
 bool renderTranslatedWindows(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &));
 bool renderReport(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_report.cpp
+bool renderJournal(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_journal.cpp
+bool renderCompare(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_compare.cpp
 
 int main(int argc, char *argv[])
 {
@@ -153,6 +155,9 @@ int main(int argc, char *argv[])
     // Full service level, so the service views can be looked at too.
     f.writeSetting(QStringLiteral("intern"), tavix::FullServiceCode);
     f.programDir = QCoreApplication::applicationDirPath();
+    // What main() does before any window exists, here without a catalogue:
+    // German texts, Qt's own ones included.
+    tavix::i18n::SetDefaultLang(QStringLiteral("de"), {}, QStringLiteral("Tavix-2xAnalog"), f.programDir);
     tavix::device::SimulatedTransmitter &device = f.device;
     device.plugIn();
     TForm1 *form1 = f.start();
@@ -224,5 +229,7 @@ int main(int argc, char *argv[])
     ok &= renderTranslatedWindows(folder, save);
     ok &= renderReport(folder, save);
     ok &= renderTrend(folder, save);
+    ok &= renderJournal(folder, save);
+    ok &= renderCompare(folder, save);
     return ok ? 0 : 1;
 }

@@ -19,6 +19,7 @@
 #include "report/pageview.h"
 #include "report/reporttemplate.h"
 #include "report/templatefile.h"
+#include "testing/files.h"
 #include "ui_frdesigner.h"
 #include "ui_frpreview.h"
 
@@ -49,25 +50,10 @@ void installCatalogues(const WindowFixture &f)
     QVERIFY(f.install(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), u"languages"_s));
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A user's choice in a drop-down list.
-void choose(QComboBox *box, int index)
-{
-    box->setCurrentIndex(index);
-    emit box->activated(index);
 }
 
 // Answers the report's dialogs instead of a user.
@@ -231,7 +217,7 @@ private slots:
         WindowFixture f;
         installReports(f, QStringList{u"tavix-logo.png"_s} + templates);
         for (const QString &name : catalogues)
-            writeFile(f.dir.filePath(u"languages/"_s + name), "msgid \"\"\nmsgstr \"\"\n");
+            QVERIFY(writeFile(f.dir.filePath(u"languages/"_s + name), "msgid \"\"\nmsgstr \"\"\n"));
         f.writeSetting(u"intern"_s, tavix::ReportServiceCode);
         Answers answers;
         TForm1 *form = startQuiet(f, answers);
@@ -273,7 +259,7 @@ private slots:
         WindowFixture f;
         installCatalogues(f);
         if (!german.isEmpty())
-            writeFile(f.dir.filePath(u"reports/led_de.lrf"_s), german);
+            QVERIFY(writeFile(f.dir.filePath(u"reports/led_de.lrf"_s), german));
         f.writeSetting(u"intern"_s, tavix::ReportServiceCode);
         Answers answers;
         TForm1 *form = startQuiet(f, answers);
@@ -437,7 +423,7 @@ private slots:
         Ui::TForm1 *ui = f.ui();
         const QString file = f.dir.filePath(u"anlage7.qob"_s);
         if (fromFile) {
-            writeFile(file, ConfigurationFile);
+            QVERIFY(writeFile(file, ConfigurationFile));
             form->setPrompts({.askFilePath = [file](const TForm1::FileQuestion &) { return file; }});
             ui->ffnen1->trigger();
         } else {

@@ -1,0 +1,136 @@
+#include "journal/journaltexts.h"
+
+#include "app/numbertext.h"
+#include "app/safefile.h"
+#include "compare/configfields.h"
+#include "i18n/messages.h"
+#include "live/csvrecording.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace tavix::journal {
+
+using i18n::rs;
+
+namespace {
+
+const QString Arrow = QStringLiteral(" → ");
+
+QString jsonText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        // Numbers, true, false and null as JSON writes them inside an array.
+        const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(text.mid(1, text.size() - 2));
+    }
+}
+
+} // namespace
+
+QString deviceText(const JournalEntry &entry)
+{
+    return QStringList{entry.manufacturer.trimmed(), entry.product.trimmed()}.join(QLatin1Char(' ')).trimmed();
+}
+
+QString checksumText(const std::optional<quint16> &checksum)
+{
+    return checksum ? compare::checksumText(*checksum) : QStringLiteral("–");
+}
+
+QString checksumsText(const JournalEntry &entry)
+{
+    if (!entry.checksumBefore && !entry.checksumAfter)
+        return QString();
+    return checksumText(entry.checksumBefore) + Arrow + checksumText(entry.checksumAfter);
+}
+
+QString fieldLabelOf(const QString &key)
+{
+    const std::optional<compare::Field> field = compare::fieldFromKey(key);
+    return field ? compare::fieldLabel(*field) : key;
+}
+
+QString changeText(const Change &change)
+{
+    return change.oldText + Arrow + change.newText;
+}
+
+QStringList loopCheckLines(const QJsonObject &loopCheck)
+{
+    QStringList lines;
+    for (auto it = loopCheck.begin(); it != loopCheck.end(); ++it)
+        lines.append(it.key() + QStringLiteral(": ") + jsonText(it.value()));
+    return lines;
+}
+
+QString continuationText(const Continuation &c)
+{
+    if (c.line > 0)
+        return rs("journal.rssetztfort").arg(c.file, formatNumber(double(c.line), 0));
+    return rs("journal.rssetztfortdatei").arg(c.file);
+}
+
+QStringList detailLines(const JournalEntry &entry)
+{
+    QStringList lines;
+    if (entry.continues)
+        lines.append(continuationText(*entry.continues));
+    for (const Change &c : entry.changes)
+        lines.append(fieldLabelOf(c.field) + QStringLiteral(": ") + changeText(c));
+    for (const Setting &s : entry.configuration)
+        lines.append(fieldLabelOf(s.field) + QStringLiteral(": ") + s.text);
+    lines.append(loopCheckLines(entry.loopCheck));
+    return lines;
+}
+
+QString recordStatus(const JournalRecord &record)
+{
+    if (record.pending)
+        return rs("journal.rswartet");
+    if (!record.trusted)
+        return rs("journal.rsnachbruch");
+    return QString();
+}
+
+QByteArray journalCsv(const QList<JournalRecord> &records)
+{
+    const QChar separator = live::CsvSeparator;
+    const auto line = [separator](const QStringList &fields) {
+        QStringList quoted;
+        for (const QString &field : fields)
+            quoted.append(live::csvField(field));
+        return quoted.join(separator).toUtf8() + "\r\n";
+    };
+    const auto checksum = [](const std::optional<quint16> &c) { return c ? compare::checksumText(*c) : QString(); };
+
+    QByteArray csv = QByteArrayLiteral("\xEF\xBB\xBF");
+    csv += line({rs("journal.rscsvzeit"), rs("journal.rscsvaktion"), rs("journal.rscsvhersteller"),
+                 rs("journal.rscsvprodukt"), rs("journal.rscsvbenutzer"), rs("journal.rscsvcomputer"),
+                 rs("journal.rscsvvorher"), rs("journal.rscsvnachher"), rs("journal.rscsvdatei"), QStringLiteral("SHA-256"),
+                 rs("journal.rscsvdetails"), rs("journal.rscsvjournal"), rs("journal.rscsvnr"), rs("journal.rscsvstatus")});
+    for (const JournalRecord &r : records) {
+        const JournalEntry &e = r.entry;
+        // Numbers as every number the program stores: no grouping.
+        csv += line({live::isoDateTime(e.time), actionText(e.action), e.manufacturer, e.product, e.user, e.computer,
+                     checksum(e.checksumBefore), checksum(e.checksumAfter), e.path, e.sha256,
+                     detailLines(e).join(QLatin1Char('\n')), QFileInfo(r.file).fileName(),
+                     r.pending ? QString() : QString::number(e.sequence), recordStatus(r)});
+    }
+    return csv;
+}
+
+bool writeJournalCsv(const QString &path, const QList<JournalRecord> &records, QString *reason)
+{
+    return writeFileSafely(path, journalCsv(records), reason);
+}
+
+} // namespace tavix::journal
