@@ -11,6 +11,7 @@
 #include "device/Unit2.h"
 #include "i18n/messages.h"
 #include "journal/journal.h"
+#include "loopcheck/loopcheckwindow.h"
 #include "report/frreport.h"
 #include "tools/Unit4.h"
 #include "tools/Unit5.h"
@@ -110,6 +111,7 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
     wireReportControls();
     wireCompareControls();
     wireJournalControls();
+    wireLoopCheckControls();
 
     FormCreate();
     StartTimer.start();
@@ -267,6 +269,9 @@ void TForm1::closeEvent(QCloseEvent *event)
         return;
     }
     confirmPendingEdit();
+    // A loop check ends with its release while the device is still reachable.
+    if (m_loopCheck)
+        m_loopCheck->close();
     FormClose();
     event->accept();
     // Closing the main window ends the program, whatever else is open.

@@ -11,6 +11,8 @@
 #include "live/trendrecorder.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QPalette>
 #include <QStringList>
@@ -33,6 +35,7 @@ namespace tavix::journal { class Journal; struct JournalEntry; enum class Action
 class TfrReport;
 class CompareWindow;
 class JournalWindow;
+class LoopCheckWindow;
 
 class TForm1 : public QMainWindow
 {
@@ -289,6 +292,23 @@ private:
     CompareWindow *m_compare = nullptr;
     std::optional<tavix::wire::ConfigBlock> m_deviceBlock;
     std::optional<tavix::wire::ConfigBlock> m_sentBlock; // the write waiting for its answer
+
+    // The loop check of the analog outputs (src/loopcheck).
+public:
+    LoopCheckWindow *loopCheckWindow() const { return m_loopCheck; }
+    // The latest check of the connected device this session: its record as
+    // the journal keeps it; empty when there is none.
+    QJsonObject latestLoopCheck() const;
+public slots:
+    void BtnSchleifentestClick();
+private:
+    void wireLoopCheckControls();
+    LoopCheckWindow *m_loopCheck = nullptr;
+    QLabel *m_forcedPanel = nullptr;
+    bool m_pollingBeforeLoopCheck = false;
+    QString m_lastTechnician;
+    // The latest check per device ("manufacturer product").
+    QHash<QString, QJsonObject> m_loopChecks;
 
     // The change journal (src/journal): a write, a read, opening and saving a
     // configuration file each append an entry.

@@ -14,6 +14,7 @@
 #include "device/transfersession.h"
 #include "device/wireformat.h"
 #include "i18n/messages.h"
+#include "loopcheck/loopcheckwindow.h"
 
 #include <QLabel>
 #include <QTextDocument>
@@ -56,10 +57,15 @@ void TForm1::EasyHID1ShowStatus(const QString &Status)
 
 void TForm1::EasyHID1ConnectionEvent(bool Connectstate)
 {
+    ui->BtnSchleifentest->setEnabled(Connectstate);
     if (Connectstate) {
         statusPanel(2)->setText(rs("unit1.rsusb_verbunden"));
         statusPanel(3)->setText(EasyHID1->ProductString());
+        if (m_loopCheck)
+            m_loopCheck->deviceConnected();
     } else {
+        if (m_loopCheck)
+            m_loopCheck->deviceDisconnected();
         statusPanel(2)->setText(rs("unit1.rsusb_getrennt"));
         statusPanel(3)->clear();
         noteTrendGap(tavix::live::TrendGap::Unplugged);

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QString>
+#include <QStringList>
 
 namespace tavix::device {
 
@@ -28,18 +29,26 @@ std::unique_ptr<HidPort> createPortFromEnvironment()
     if (!simulatorSelected())
         return std::make_unique<HidapiPort>();
 
+    // Options, comma-separated: "unplugged" (or "absent"), "changing",
+    // "loopfault"; any other value is the plain simulator.
     const QString value = simulatorValue();
-    const bool startUnplugged = value.compare(QLatin1String("absent"), Qt::CaseInsensitive) == 0
-                                || value.compare(QLatin1String("unplugged"), Qt::CaseInsensitive) == 0;
+    QStringList options;
+    for (const QString &option : value.split(QLatin1Char(',')))
+        options << option.trimmed().toLower();
+    const bool startUnplugged = options.contains(QLatin1String("absent")) || options.contains(QLatin1String("unplugged"));
     qInfo().noquote() << QStringLiteral("%1=%2: using the simulated transmitter%3, not a USB device")
                              .arg(QLatin1String(SimulatorVariable), value,
                                   startUnplugged ? QStringLiteral(" (unplugged)") : QString());
     auto simulator = std::make_unique<SimulatedTransmitter>(!startUnplugged);
-    if (value.compare(QLatin1String("changing"), Qt::CaseInsensitive) == 0) {
+    if (options.contains(QLatin1String("changing"))) {
         // Someone at the device lowers the green LED's upper switching point.
         wire::ConfigBlock changed = SimulatedTransmitter::startBlock();
         changed.greenTo -= changed.greenTo / 3;
         simulator->changeStoredBlockAfter(std::chrono::minutes(1), changed);
+    }
+    if (options.contains(QLatin1String("loopfault"))) {
+        // Output 2's loop reads 0,3 mA high: the loop check fails there.
+        simulator->setOutputFault(2, {0.3, 1.0, std::nullopt});
     }
     return simulator;
 }

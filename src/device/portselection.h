@@ -2,10 +2,11 @@
 
 // Chooses the backend of the HID seam once at program start: the simulated
 // transmitter when the environment variable TAVIX_SIMULATOR is set to a
-// non-empty value other than "0" (the values "absent" and "unplugged" start it
+// non-empty value other than "0", the real USB devices through hidapi
+// otherwise. Options, comma-separated: "unplugged" (or "absent") starts it
 // unplugged; "changing" lets its configuration change on its own a minute
-// after the start, which the mismatch warning then shows), the real USB
-// devices through hidapi otherwise. The simulator
+// after the start, which the mismatch warning then shows; "loopfault" makes
+// analog output 2 read 0,3 mA high, which the loop check finds. The simulator
 // never passes for real hardware: its manufacturer and product strings say
 // "simulated", and the choice is logged.
 

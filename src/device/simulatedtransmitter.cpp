@@ -214,7 +214,8 @@ void SimulatedTransmitter::unplug()
     for (auto &entry : m_handles)
         entry.second = false;
     m_pending.clear();
-    m_outputTest.reset(); // without power the outputs leave the test current
+    if (!m_externalPower)
+        m_outputTest.reset(); // without power the outputs leave the test current
     m_readable.notify_all();
 }
 
@@ -283,6 +284,30 @@ void SimulatedTransmitter::setStoredBlock(const ConfigBlock &block)
 {
     std::lock_guard lock(m_mutex);
     m_block = block.toBytes();
+}
+
+void SimulatedTransmitter::setOutputFault(int output, const OutputFault &fault)
+{
+    std::lock_guard lock(m_mutex);
+    if (output == 1 || output == 2)
+        m_outputFaults[output - 1] = fault;
+}
+
+void SimulatedTransmitter::setPoweredExternally(bool external)
+{
+    std::lock_guard lock(m_mutex);
+    m_externalPower = external;
+}
+
+std::optional<double> SimulatedTransmitter::outputCurrent(int output) const
+{
+    std::lock_guard lock(m_mutex);
+    if ((output != 1 && output != 2) || !m_outputTest)
+        return std::nullopt;
+    const OutputFault &fault = m_outputFaults[output - 1];
+    if (fault.stuckAt)
+        return fault.stuckAt;
+    return *m_outputTest / 10.0 * fault.gain + fault.offset;
 }
 
 std::optional<int> SimulatedTransmitter::outputTestCurrent() const

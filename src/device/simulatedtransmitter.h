@@ -91,6 +91,22 @@ public:
     void changeStoredBlockAfter(std::chrono::milliseconds delay, const wire::ConfigBlock &block);
     // Last output test current in 0.1 mA; empty before a test and after a release.
     std::optional<int> outputTestCurrent() const;
+
+    // The analog outputs as a meter in their loops reads them while a test
+    // current is forced: the current, changed by the output's fault. Both
+    // outputs carry the one forced current. Without a forced current they
+    // follow the measurement, which the simulation does not model: empty.
+    struct OutputFault
+    {
+        double offset = 0.0;              // mA added
+        double gain = 1.0;                // factor on the forced current
+        std::optional<double> stuckAt;    // mA, whatever is forced
+    };
+    void setOutputFault(int output, const OutputFault &fault); // output 1 or 2
+    // A transmitter with its own supply keeps a forced current while its USB
+    // cable is out; one powered by USB loses it.
+    void setPoweredExternally(bool external);
+    std::optional<double> outputCurrent(int output) const;
     int openCount() const;   // successful opens so far
     int openHandles() const; // handles opened and not yet closed
     int unreadAnswers() const; // answers and queued reads not read yet
@@ -140,6 +156,8 @@ private:
     wire::BlockBytes m_block;
     std::optional<std::pair<Clock::time_point, wire::BlockBytes>> m_blockChange;
     std::optional<int> m_outputTest;
+    OutputFault m_outputFaults[2];
+    bool m_externalPower = false;
     QList<QByteArray> m_written;
     std::deque<Pending> m_pending;
 

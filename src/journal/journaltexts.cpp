@@ -5,6 +5,7 @@
 #include "compare/configfields.h"
 #include "i18n/messages.h"
 #include "live/csvrecording.h"
+#include "loopcheck/loopcheck.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -66,9 +67,15 @@ QString changeText(const Change &change)
 
 QStringList loopCheckLines(const QJsonObject &loopCheck)
 {
-    QStringList lines;
-    for (auto it = loopCheck.begin(); it != loopCheck.end(); ++it)
-        lines.append(it.key() + QStringLiteral(": ") + jsonText(it.value()));
+    // A check's own summary; keys it does not know are shown as they stand.
+    QStringList lines = loopcheck::summaryLines(loopCheck);
+    static const QStringList known = {QStringLiteral("technician"), QStringLiteral("outcome"),
+                                      QStringLiteral("tolerance"),  QStringLiteral("settling"),
+                                      QStringLiteral("outputs"),    QStringLiteral("points")};
+    for (auto it = loopCheck.begin(); it != loopCheck.end(); ++it) {
+        if (!known.contains(it.key()))
+            lines.append(it.key() + QStringLiteral(": ") + jsonText(it.value()));
+    }
     return lines;
 }
 

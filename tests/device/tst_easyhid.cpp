@@ -573,12 +573,15 @@ private slots:
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("simulated");
         QTest::addColumn<bool>("plugged");
-        QTest::newRow("unset") << QByteArray() << false << false;
-        QTest::newRow("zero") << QByteArray("0") << false << false;
-        QTest::newRow("one") << QByteArray("1") << true << true;
-        QTest::newRow("any word") << QByteArray("demo") << true << true;
-        QTest::newRow("absent") << QByteArray("absent") << true << false;
-        QTest::newRow("unplugged") << QByteArray("unplugged") << true << false;
+        QTest::addColumn<bool>("loopFault"); // output 2 reads 0,3 mA high
+        QTest::newRow("unset") << QByteArray() << false << false << false;
+        QTest::newRow("zero") << QByteArray("0") << false << false << false;
+        QTest::newRow("one") << QByteArray("1") << true << true << false;
+        QTest::newRow("any word") << QByteArray("demo") << true << true << false;
+        QTest::newRow("absent") << QByteArray("absent") << true << false << false;
+        QTest::newRow("unplugged") << QByteArray("unplugged") << true << false << false;
+        QTest::newRow("loop fault") << QByteArray("loopfault") << true << true << true;
+        QTest::newRow("options combined") << QByteArray(" Unplugged , loopfault") << true << false << true;
     }
 
     void portFromEnvironment()
@@ -586,6 +589,7 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(bool, simulated);
         QFETCH(bool, plugged);
+        QFETCH(bool, loopFault);
         if (!value.isNull())
             qputenv(SimulatorVariable, value);
 
@@ -609,6 +613,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(hid.IsConnected(), Patience);
         QVERIFY2(hid.ProductString().contains(QLatin1String("simulated"), Qt::CaseInsensitive),
                  qPrintable(hid.ProductString()));
+        QVERIFY(hid.WriteReport(tavix::wire::outputTest(120).data()) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(sim->outputCurrent(2).has_value(), Patience);
+        QCOMPARE(*sim->outputCurrent(2), loopFault ? 12.3 : 12.0);
     }
 
     void cleanup()

@@ -93,6 +93,8 @@ private slots:
     void measurementFollowsStoredBlock_data();
     void measurementFollowsStoredBlock();
     void versionAndOutputCommands();
+    void outputsAsAMeterReadsThem_data();
+    void outputsAsAMeterReadsThem();
     void blockChangesOnItsOwn();
     void configurationFaults_data();
     void configurationFaults();
@@ -294,6 +296,51 @@ void TstSimulator::blockChangesOnItsOwn()
     QCOMPARE(d.read(answer), 64);
     QCOMPARE(parseMeasurementAnswer(answer.data()).configCrc, changed.crc());
     QCOMPARE(d.sim.storedBlock(), changed);
+}
+
+// Both outputs carry the forced current, each changed by its own fault;
+// without a forced current nothing is modelled.
+void TstSimulator::outputsAsAMeterReadsThem_data()
+{
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("gain");
+    QTest::addColumn<double>("stuck"); // < 0: not stuck
+    QTest::addColumn<double>("second");
+    QTest::newRow("sound") << 0.0 << 1.0 << -1.0 << 12.0;
+    QTest::newRow("offset") << 0.3 << 1.0 << -1.0 << 12.3;
+    QTest::newRow("gain") << 0.0 << 1.02 << -1.0 << 12.24;
+    QTest::newRow("stuck") << 0.3 << 1.5 << 3.6 << 3.6;
+}
+
+void TstSimulator::outputsAsAMeterReadsThem()
+{
+    QFETCH(double, offset);
+    QFETCH(double, gain);
+    QFETCH(double, stuck);
+    QFETCH(double, second);
+    Device d;
+    SimulatedTransmitter::OutputFault fault;
+    fault.offset = offset;
+    fault.gain = gain;
+    if (stuck >= 0)
+        fault.stuckAt = stuck;
+    d.sim.setOutputFault(2, fault);
+    QCOMPARE(d.sim.outputCurrent(2), std::nullopt);
+    d.send(outputTest(120));
+    QCOMPARE(d.sim.outputCurrent(1), std::optional<double>(12.0));
+    QCOMPARE(d.sim.outputCurrent(2).value_or(-1) + 1, second + 1);
+    d.send(outputRelease());
+    QCOMPARE(d.sim.outputCurrent(1), std::nullopt);
+
+    // A device with its own supply keeps the current while unplugged.
+    d.send(outputTest(40));
+    d.sim.setPoweredExternally(true);
+    d.sim.unplug();
+    QCOMPARE(d.sim.outputTestCurrent(), std::optional<int>(40));
+    d.sim.setPoweredExternally(false);
+    d.sim.plugIn();
+    d.sim.unplug();
+    QCOMPARE(d.sim.outputTestCurrent(), std::nullopt);
 }
 
 void TstSimulator::versionAndOutputCommands()

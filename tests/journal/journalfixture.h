@@ -57,8 +57,25 @@ inline journal::JournalEntry sampleEntry(int n)
         break;
     case journal::Action::LoopCheck:
         e.checksumBefore = e.checksumAfter = 0x1E05;
-        e.loopCheck = {{QStringLiteral("output"), 1}, {QStringLiteral("result"), QStringLiteral("ok")},
-                       {QStringLiteral("points"), QJsonArray{4.0, 12.0, 20.0}}};
+        e.loopCheck = {
+            {QStringLiteral("technician"), QStringLiteral("Anna Berg")},
+            {QStringLiteral("outcome"), QStringLiteral("failed")},
+            {QStringLiteral("tolerance"), 0.5},
+            {QStringLiteral("settling"), 2},
+            {QStringLiteral("outputs"), QJsonArray{QJsonObject{{QStringLiteral("signal"), QStringLiteral("4..20mA")},
+                                                               {QStringLiteral("source"), QStringLiteral("LF")}},
+                                                   QJsonObject{{QStringLiteral("signal"), QStringLiteral("4..20mA")},
+                                                               {QStringLiteral("source"), QStringLiteral("Temperatur")}}}},
+            {QStringLiteral("points"),
+             QJsonArray{QJsonObject{{QStringLiteral("mA"), 4},
+                                    {QStringLiteral("out1"), QJsonObject{{QStringLiteral("verdict"), QStringLiteral("pass")},
+                                                                         {QStringLiteral("reading"), 4.01},
+                                                                         {QStringLiteral("error"), 0.01},
+                                                                         {QStringLiteral("percent"), 0.0625}}},
+                                    {QStringLiteral("out2"), QJsonObject{{QStringLiteral("verdict"), QStringLiteral("fail")},
+                                                                         {QStringLiteral("reading"), 4.31},
+                                                                         {QStringLiteral("error"), 0.31},
+                                                                         {QStringLiteral("percent"), 1.9375}}}}}}};
         break;
     }
     return e;

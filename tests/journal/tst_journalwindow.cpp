@@ -215,13 +215,16 @@ private slots:
                               << QStringList{u"Messbereich|5.000µS"_s, u"Analog 2 Quelle|Temperatur"_s,
                                              u"Zeit|2024-05-01T08:10:00+02:00"_s, line.arg(u"%1"_s, u"2"_s)};
         QTest::newRow("save") << 3
-                              << QStringList{u"Datei|/home/techniker/Anlage \"Nord\"; Becken 3.qob"_s,
+                              << QStringList{u"Datei|"_s + QDir::toNativeSeparators(u"/home/techniker/Anlage \"Nord\"; Becken 3.qob"_s),
                                              u"SHA-256|"_s + QString::fromLatin1(sha256Hex("3")),
                                              u"Zeit|2024-05-01T08:30:00+02:00"_s, line.arg(u"%1"_s, u"4"_s)};
         QTest::newRow("loop check") << 4
-                                    << QStringList{u"Schleifenprüfung|output: 1"_s, u"Schleifenprüfung|points: [4,12,20]"_s,
-                                                   u"Schleifenprüfung|result: ok"_s, u"Zeit|2024-05-01T08:40:00+02:00"_s,
-                                                   line.arg(u"%1"_s, u"5"_s)};
+                                    << QStringList{u"Schleifenprüfung|Techniker: Anna Berg"_s,
+                                                   u"Schleifenprüfung|Ergebnis: Nicht bestanden"_s,
+                                                   u"Schleifenprüfung|Toleranz: 0,5 % der Spanne"_s,
+                                                   u"Schleifenprüfung|4 mA: Ausgang 1 4,01 mA (+0,06 %) in Ordnung · "
+                                                   "Ausgang 2 4,31 mA (+1,94 %) Fehler"_s,
+                                                   u"Zeit|2024-05-01T08:40:00+02:00"_s, line.arg(u"%1"_s, u"5"_s)};
     }
 
     void detailsOfAnEntry()

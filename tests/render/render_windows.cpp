@@ -144,6 +144,7 @@ bool renderTranslatedWindows(const QDir &folder, bool (*save)(QWidget *, const Q
 bool renderReport(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_report.cpp
 bool renderJournal(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_journal.cpp
 bool renderCompare(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_compare.cpp
+bool renderLoopCheck(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_loopcheck.cpp
 
 int main(int argc, char *argv[])
 {
@@ -231,5 +232,6 @@ int main(int argc, char *argv[])
     ok &= renderTrend(folder, save);
     ok &= renderJournal(folder, save);
     ok &= renderCompare(folder, save);
+    ok &= renderLoopCheck(folder, save);
     return ok ? 0 : 1;
 }

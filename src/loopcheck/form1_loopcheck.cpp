@@ -1,0 +1,112 @@
+// The main window's side of the loop check: the button in "Ausgangstest",
+// the commands to the device, the forced current in the status bar, live
+// polling off while the check runs, and the record in the journal.
+
+#include "app/Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include "device/EasyHID.h"
+#include "device/simulatedtransmitter.h"
+#include "device/wireformat.h"
+#include "journal/journal.h"
+#include "loopcheck/loopcheckwindow.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+namespace loop = tavix::loopcheck;
+namespace wire = tavix::wire;
+
+namespace {
+
+QString deviceKey(const QString &manufacturer, const QString &product)
+{
+    return (manufacturer + QLatin1Char(' ') + product).trimmed();
+}
+
+} // namespace
+
+void TForm1::wireLoopCheckControls()
+{
+    // Shown only while a test current is forced.
+    m_forcedPanel = new QLabel(ui->StatusBar1);
+    m_forcedPanel->setObjectName(QStringLiteral("StatusForced"));
+    m_forcedPanel->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    ui->StatusBar1->addPermanentWidget(m_forcedPanel);
+    m_forcedPanel->hide();
+
+    LoopCheckWindow::Host host;
+    host.setup = [this] {
+        LoopCheckWindow::Setup setup;
+        const auto signal = [](const QComboBox *box) {
+            return box->currentIndex() == 1 ? loop::Signal::FourTo20 : loop::Signal::ZeroTo20;
+        };
+        setup.outputSignals = {signal(ui->CB_Analog1Out), signal(ui->CB_Analog2Out)};
+        setup.sources = {ui->CB_analog1_quelle->currentText(), ui->CB_analog2_quelle->currentText()};
+        if (EasyHID1->IsConnected()) {
+            setup.manufacturer = EasyHID1->ManufacturerString();
+            setup.product = EasyHID1->ProductString();
+        }
+        setup.configChecksum = wire::configBlockFrom(deviceConfig()).crc();
+        return setup;
+    };
+    const auto send = [this](const wire::Report &command) {
+        return EasyHID1->IsConnected() && EasyHID1->WriteReport(command.data()) > 0;
+    };
+    host.force = [send](quint8 tenths) { return send(wire::outputTest(tenths)); };
+    host.release = [send] { return send(wire::outputRelease()); };
+    host.showForced = [this](const QString &text) {
+        m_forcedPanel->setText(text);
+        m_forcedPanel->setVisible(!text.isEmpty());
+    };
+    host.started = [this] {
+        m_pollingBeforeLoopCheck = LivePolling;
+        StopLivePolling();
+    };
+    host.ended = [this](const loop::LoopCheck &check, const loop::Record &record) {
+        setLivePolling(m_pollingBeforeLoopCheck);
+        m_lastTechnician = record.technician;
+        const QJsonObject json = loop::recordJson(check, record);
+        m_loopChecks.insert(deviceKey(record.manufacturer, record.product), json);
+        tavix::journal::JournalEntry entry = journalEntry(tavix::journal::Action::LoopCheck);
+        entry.time = record.time;
+        entry.manufacturer = record.manufacturer;
+        entry.product = record.product;
+        entry.checksumBefore = record.configChecksum;
+        entry.checksumAfter = record.configChecksum;
+        entry.loopCheck = json;
+        appendToJournal(std::move(entry));
+    };
+    host.lastTechnician = [this] {
+        if (!m_lastTechnician.isEmpty())
+            return m_lastTechnician;
+        // The last check of an earlier session.
+        const QList<tavix::journal::JournalRecord> records = m_journal->entries();
+        for (auto it = records.crbegin(); it != records.crend(); ++it) {
+            if (it->entry.action == tavix::journal::Action::LoopCheck)
+                return it->entry.loopCheck.value(QStringLiteral("technician")).toString();
+        }
+        return QString();
+    };
+    // The simulated transmitter's outputs stand in for the technician's meter.
+    if (auto *simulator = dynamic_cast<tavix::device::SimulatedTransmitter *>(m_environment.port))
+        host.simulatedMeter = [simulator](int output) { return simulator->outputCurrent(output); };
+
+    m_loopCheck = new LoopCheckWindow(std::move(host), this);
+    m_loopCheck->setObjectName(QStringLiteral("LoopCheckWindow"));
+    connect(ui->BtnSchleifentest, &QPushButton::clicked, this, &TForm1::BtnSchleifentestClick);
+}
+
+void TForm1::BtnSchleifentestClick()
+{
+    if (EasyHID1->IsConnected())
+        m_loopCheck->showCheck();
+}
+
+QJsonObject TForm1::latestLoopCheck() const
+{
+    if (!EasyHID1->IsConnected())
+        return QJsonObject();
+    return m_loopChecks.value(deviceKey(EasyHID1->ManufacturerString(), EasyHID1->ProductString()));
+}
