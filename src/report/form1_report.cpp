@@ -63,7 +63,12 @@ void TForm1::BtnDruckenClick()
 
 void TForm1::BtnReportEditClick()
 {
-    if (frReport1->LoadFromFile(reportTemplatePath()))
+    const QString path = reportTemplatePath();
+    // Unsaved changes of an open designer are settled first, so the designer
+    // opens on the file as it is on disk after that.
+    if (!frReport1->closeDesigner())
+        return;
+    if (frReport1->LoadFromFile(path))
         frReport1->DesignReport();
 }
 

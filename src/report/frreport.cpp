@@ -108,6 +108,16 @@ void TfrReport::DesignReport()
     tavix::showOver(m_designer, m_owner);
 }
 
+bool TfrReport::closeDesigner()
+{
+    if (m_designer && m_designer->isVisible() && !m_designer->close()) {
+        m_designer->raise();
+        m_designer->activateWindow();
+        return false;
+    }
+    return true;
+}
+
 bool TfrReport::closeWindows()
 {
     if (m_designer && m_designer->isVisible() && !m_designer->close())

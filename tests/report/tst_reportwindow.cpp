@@ -664,6 +664,32 @@ private slots:
         QVERIFY(!designer->isVisible());
     }
 
+    // "Report Setup" on unsaved changes, answered "Speichern": the designer
+    // then shows the file as saved, so a later edit and save keeps both.
+    void designerReopensWhatWasSaved()
+    {
+        WindowFixture f;
+        Answers answers;
+        TfrDesigner *designer = startDesigner(f, answers);
+        const QString file = f.dir.filePath(u"reports/led_de.lrf"_s);
+        designer->form()->BtnAddLine->click();
+
+        answers.saveChanges = QMessageBox::Save;
+        f.ui()->BtnReportEdit->click();
+        QCOMPARE(answers.saveQuestions, 1);
+        QVERIFY(designer->isVisible());
+        QCOMPARE(designer->reportTemplate().items, report::loadTemplate(file).report.items);
+        QCOMPARE(designer->reportTemplate().items.last().kind, report::ItemKind::Line);
+        QVERIFY(!designer->isModified());
+
+        designer->form()->BtnAddRect->click();
+        designer->form()->BtnSave->click();
+        const QList<report::ReportItem> saved = report::loadTemplate(file).report.items;
+        QCOMPARE(saved.size(), designer->reportTemplate().items.size());
+        QCOMPARE(saved[saved.size() - 2].kind, report::ItemKind::Line);
+        QCOMPARE(saved.last().kind, report::ItemKind::Rect);
+    }
+
     void designerSaveFailureKeepsTheChanges()
     {
         WindowFixture f;
