@@ -209,8 +209,8 @@ bool fitsOnPage(const ReportItem &item)
 void keepOnPage(ReportItem &item)
 {
     if (item.kind != ItemKind::Line && item.kind != ItemKind::Table) {
-        item.width = std::clamp(item.width, 0.0, PageWidth);
-        item.height = std::clamp(item.height, 0.0, PageHeight);
+        item.width = std::clamp(item.width, MinItemSize, PageWidth);
+        item.height = std::clamp(item.height, MinItemSize, PageHeight);
     } else if (item.kind == ItemKind::Line) {
         item.x = std::clamp(item.x, 0.0, PageWidth);
         item.y = std::clamp(item.y, 0.0, PageHeight);

@@ -19,11 +19,25 @@ namespace tavix::report {
 
 inline constexpr double PageWidth = 210.0;  // mm
 inline constexpr double PageHeight = 297.0; // mm
+// The least width and height of a box and length of a line, in mm: a smaller
+// item could neither be seen on the page nor picked in the designer.
+inline constexpr double MinItemSize = 1.0;
 
 enum class ItemKind { Text, Line, Rect, Image, Table };
 enum class Align { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 enum class FontFamily { Sans, Serif, Mono };
+
+// A part of a text: where it starts and how many characters it has; in a
+// table, the row and column of its cell.
+struct TextSpan
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    int row = -1;
+    int column = -1;
+    friend bool operator==(const TextSpan &, const TextSpan &) = default;
+};
 
 struct TableCell
 {

@@ -164,6 +164,16 @@ private slots:
                               << LoadProblem::Invalid << 3 << u"bold"_s;
         QTest::newRow("font size") << page("<text x=\"1\" y=\"1\" width=\"9\" height=\"5\" size=\"0\">a</text>\n")
                                    << LoadProblem::Invalid << 3 << u"size"_s;
+        QTest::newRow("no width") << page("<rect x=\"10\" y=\"10\" width=\"0\" height=\"5\"/>\n")
+                                  << LoadProblem::Invalid << 3 << u"width"_s;
+        QTest::newRow("text lower than 1 mm")
+            << page("<text x=\"10\" y=\"10\" width=\"50\" height=\"0.5\">a</text>\n") << LoadProblem::Invalid << 3
+            << u"height"_s;
+        QTest::newRow("picture of no height")
+            << page("<image x=\"10\" y=\"10\" width=\"20\" height=\"0\" src=\"logo.png\"/>\n")
+            << LoadProblem::Invalid << 3 << u"height"_s;
+        QTest::newRow("line of no length") << page("<line x1=\"10\" y1=\"10\" x2=\"10.5\" y2=\"10.5\"/>\n")
+                                           << LoadProblem::Invalid << 3 << u"1 mm"_s;
         QTest::newRow("off the page") << page(rect + "<rect x=\"200\" y=\"1\" width=\"20\" height=\"5\"/>\n")
                                       << LoadProblem::Invalid << 4 << u"A4"_s;
         QTest::newRow("table longer than the page")

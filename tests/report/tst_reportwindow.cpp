@@ -18,6 +18,7 @@
 #include "report/frreport.h"
 #include "report/pageview.h"
 #include "report/reporttemplate.h"
+#include "report/reportvariables.h"
 #include "report/templatefile.h"
 #include "testing/files.h"
 #include "ui_frdesigner.h"
@@ -105,6 +106,61 @@ TfrDesigner *startDesigner(WindowFixture &f, Answers &answers)
     TForm1 *form = startQuiet(f, answers);
     f.ui()->BtnReportEdit->click();
     return form->reportComponent()->designer();
+}
+
+// The first item of the designer's template that `is` picks; -1 for none.
+int findItem(const TfrDesigner *designer, const std::function<bool(const report::ReportItem &)> &is)
+{
+    const QList<report::ReportItem> &items = designer->reportTemplate().items;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (is(items[i]))
+            return int(i);
+    }
+    return -1;
+}
+
+// The table of the LED switching points: three columns, every cell filled.
+int ledTable(const TfrDesigner *designer)
+{
+    return findItem(designer, [](const report::ReportItem &item) {
+        return item.kind == report::ItemKind::Table && item.rows.value(0).cells.value(0).text == u"Schaltpunkte der LEDs";
+    });
+}
+
+// The text of a PDF as poppler's pdftotext reads it; ligatures as "ﬁ" are
+// read as the letters they join.
+QString pdfText(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(u"pdftotext"_s), {u"-layout"_s, pdf, u"-"_s});
+    if (!process.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+// The first page of a PDF as a picture, by poppler's pdftoppm.
+QImage pdfPage(const QString &pdf, int dotsPerInch)
+{
+    const QString stem = pdf + u"-page"_s;
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(u"pdftoppm"_s),
+                  {u"-r"_s, QString::number(dotsPerInch), u"-png"_s, u"-singlefile"_s, pdf, stem});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QImage(stem + u".png"_s);
+}
+
+// The smallest rectangle around the pixels that `is` picks.
+QRect boxOf(const QImage &image, const std::function<bool(QColor)> &is)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (is(image.pixelColor(x, y)))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
 }
 
 QString prepared(const TForm1 *form, const QString &name)
@@ -615,6 +671,137 @@ private slots:
         QCOMPARE(page.items.last().text, u"0%"_s);
     }
 
+    // Column widths as typed: the decimal comma as in every other field, and
+    // a list the table cannot take is refused where it is typed.
+    void designerColumnWidths_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<double>>("columns"); // empty: refused
+        QTest::addColumn<QString>("shown");
+        const QList<double> none;
+        QTest::newRow("decimal comma") << u"40,5, 30, 50"_s << QList<double>{40.5, 30, 50} << u"40,5; 30; 50"_s;
+        QTest::newRow("semicolons") << u"60;50,25 ; 50"_s << QList<double>{60, 50.25, 50} << u"60; 50,25; 50"_s;
+        QTest::newRow("full stop") << u"60.5, 50, 50"_s << QList<double>{60.5, 50, 50} << u"60,5; 50; 50"_s;
+        QTest::newRow("a fourth, empty column") << u"74, 50, 40, 10"_s << QList<double>{74, 50, 40, 10}
+                                                << u"74; 50; 40; 10"_s;
+        QTest::newRow("wider than the page") << u"100, 100, 100"_s << none << u"74; 50; 50"_s;
+        QTest::newRow("not a number") << u"74, fünfzig, 50"_s << none << u"74; 50; 50"_s;
+        QTest::newRow("no width") << u"74, 0, 50"_s << none << u"74; 50; 50"_s;
+        QTest::newRow("would drop a column with text") << u"74,50"_s << none << u"74; 50; 50"_s;
+    }
+
+    void designerColumnWidths()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<double>, columns);
+        QFETCH(QString, shown);
+        WindowFixture f;
+        Answers answers;
+        TfrDesigner *designer = startDesigner(f, answers);
+        Ui::TfrDesigner *ui = designer->form();
+        const int table = ledTable(designer);
+        QVERIFY(table >= 0);
+        designer->selectItem(table);
+        const report::ReportItem before = designer->reportTemplate().items[table];
+        QCOMPARE(before.columns, (QList<double>{74, 50, 50}));
+
+        ui->ColumnsEdit->setText(typed);
+        emit ui->ColumnsEdit->editingFinished();
+        const report::ReportItem &after = designer->reportTemplate().items[table];
+        QCOMPARE(after.columns, columns.isEmpty() ? before.columns : columns);
+        QCOMPARE(ui->ColumnsEdit->text(), shown);
+        QCOMPARE(designer->isModified(), !columns.isEmpty());
+        QCOMPARE(ui->NoticeLabel->text().isEmpty(), !columns.isEmpty());
+        if (columns.isEmpty())
+            QCOMPARE(after, before);
+        else
+            QCOMPARE(after.rows, before.rows); // cells move with their columns
+        QVERIFY(answers.messages.isEmpty());
+    }
+
+    // The panel never shows a value the item does not have, and says why a
+    // value was not taken.
+    void designerShowsOnlyWhatItApplied()
+    {
+        WindowFixture f;
+        Answers answers;
+        TfrDesigner *designer = startDesigner(f, answers);
+        Ui::TfrDesigner *ui = designer->form();
+        const auto item = [designer](int index) { return designer->reportTemplate().items[index]; };
+
+        // A row height that would take the table off the page.
+        const int table = ledTable(designer);
+        designer->selectItem(table);
+        QVERIFY(ui->NoticeLabel->text().isEmpty());
+        ui->SpinRowHeight->setValue(100);
+        QCOMPARE(item(table).rowHeight, 7.5);
+        QCOMPARE(ui->SpinRowHeight->value(), 7.5);
+        QVERIFY(!ui->NoticeLabel->text().isEmpty());
+        QVERIFY2(ui->NoticeLabel->text().contains(u"Zeilenhöhe"_s), qPrintable(ui->NoticeLabel->text()));
+        QVERIFY(!designer->isModified());
+        ui->SpinRowHeight->setValue(8); // taken: the notice goes
+        QCOMPARE(item(table).rowHeight, 8.0);
+        QVERIFY(ui->NoticeLabel->text().isEmpty());
+
+        // A position beyond the page: the item stops at the edge, the panel says so.
+        ui->SpinX->setValue(200);
+        QCOMPARE(ui->SpinX->value(), item(table).x);
+        QCOMPARE(item(table).x, 210.0 - 174);
+        QVERIFY(!ui->NoticeLabel->text().isEmpty());
+        ui->SpinX->setValue(200); // the same again: still refused, still said
+        QCOMPARE(ui->SpinX->value(), item(table).x);
+        QVERIFY(!ui->NoticeLabel->text().isEmpty());
+
+        // Rows are added until the table is as high as the page; then the
+        // designer says so.
+        ui->SpinX->setValue(18);
+        QVERIFY(ui->NoticeLabel->text().isEmpty());
+        const int rows = int(item(table).rows.size());
+        for (int i = 0; i < 40 && ui->NoticeLabel->text().isEmpty(); ++i)
+            ui->BtnAddRow->click();
+        QVERIFY(!ui->NoticeLabel->text().isEmpty());
+        QCOMPARE(item(table).rows.size(), int(report::PageHeight / 8));
+        QVERIFY(item(table).rows.size() > rows);
+        QVERIFY(item(table).bounds().bottom() <= report::PageHeight);
+        QCOMPARE(ui->TableCells->rowCount(), item(table).rows.size());
+        // The last row stays; deleting it is refused aloud too.
+        designer->selectItem(-1);
+        QVERIFY(ui->NoticeLabel->text().isEmpty());
+        ui->BtnAddTable->click();
+        const int added = designer->selectedItem();
+        ui->TableCells->setCurrentCell(0, 0);
+        ui->BtnRemoveRow->click();
+        QCOMPARE(item(added).rows.size(), 1);
+        QVERIFY(ui->NoticeLabel->text().isEmpty());
+        ui->BtnRemoveRow->click();
+        QCOMPARE(item(added).rows.size(), 1);
+        QVERIFY(!ui->NoticeLabel->text().isEmpty());
+
+        // No item narrower or lower than 1 mm, and no line shorter.
+        ui->BtnAddText->click();
+        const int text = designer->selectedItem();
+        ui->SpinWidth->setValue(0);
+        ui->SpinHeight->setValue(0.2);
+        QCOMPARE(item(text).width, report::MinItemSize);
+        QCOMPARE(item(text).height, report::MinItemSize);
+        QCOMPARE(ui->SpinWidth->value(), report::MinItemSize);
+        QCOMPARE(ui->SpinHeight->value(), report::MinItemSize);
+        ui->BtnAddLine->click();
+        const int line = designer->selectedItem();
+        const report::ReportItem drawn = item(line);
+        QCOMPARE(drawn.y2, drawn.y); // level, so no width leaves no length
+        ui->SpinWidth->setValue(0);
+        QCOMPARE(item(line), drawn);
+        QCOMPARE(ui->SpinWidth->value(), drawn.x2 - drawn.x);
+        QVERIFY(!ui->NoticeLabel->text().isEmpty());
+
+        // What was saved reads back.
+        ui->BtnSave->click();
+        const report::LoadResult saved = report::loadTemplate(designer->fileName());
+        QVERIFY2(saved.ok(), qPrintable(report::loadMessage(designer->fileName(), saved)));
+        QVERIFY(answers.messages.isEmpty());
+    }
+
     void designerKeepsUnsavedChanges_data()
     {
         QTest::addColumn<QMessageBox::StandardButton>("answer");
@@ -703,17 +890,93 @@ private slots:
         QVERIFY(designer->isModified());
         QCOMPARE(designer->fileName(), f.dir.filePath(u"reports/led_de.lrf"_s));
 
-        // Saved elsewhere, the logo is named from the new folder.
+        // Saved elsewhere, with the extension added; the logo of reports/
+        // keeps its name there (see templateSavedElsewhereAndCopiedKeepsItsPictures).
         answers.paths = {f.dir.filePath(u"kopie/led_de"_s)};
         QDir().mkpath(f.dir.filePath(u"kopie"_s));
         designer->form()->BtnSaveAs->click();
         QCOMPARE(designer->fileName(), f.dir.filePath(u"kopie/led_de.lrf"_s));
         const report::LoadResult copy = report::loadTemplate(designer->fileName());
         QVERIFY(copy.ok());
-        bool logo = false;
-        for (const report::ReportItem &item : copy.report.items)
-            logo = logo || (item.kind == report::ItemKind::Image && !item.image.isNull());
-        QVERIFY(logo);
+        QStringList pictures;
+        for (const report::ReportItem &item : copy.report.items) {
+            if (item.kind == report::ItemKind::Image)
+                pictures.append(item.source);
+        }
+        QCOMPARE(pictures, QStringList{u"tavix-logo.png"_s});
+    }
+
+    // The documented way into a write-protected reports/: "Speichern unter"
+    // elsewhere, then the file copied into reports/. The next "Drucken"
+    // finds its pictures: the logo from reports/ and one from a folder of
+    // its own.
+    void templateSavedElsewhereAndCopiedKeepsItsPictures()
+    {
+        WindowFixture f;
+        Answers answers;
+        TfrDesigner *designer = startDesigner(f, answers);
+        TForm1 *form = f.form1();
+        // Deeper than reports/, as a user's documents are.
+        const QString elsewhere = f.dir.filePath(u"Dokumente/Vorlagen/led_de.lrf"_s);
+        QVERIFY(QDir(f.dir.path()).mkpath(u"bilder"_s));
+        QVERIFY(QDir(f.dir.path()).mkpath(u"Dokumente/Vorlagen"_s));
+        QImage stamp(8, 8, QImage::Format_RGB32);
+        stamp.fill(Qt::darkGreen);
+        QVERIFY(stamp.save(f.dir.filePath(u"bilder/stempel.png"_s)));
+        answers.paths = {f.dir.filePath(u"bilder/stempel.png"_s)};
+        designer->form()->BtnAddImage->click();
+        answers.paths = {elsewhere};
+        designer->form()->BtnSaveAs->click();
+        QCOMPARE(designer->fileName(), elsewhere);
+        QVERIFY(!designer->isModified());
+        designer->close();
+
+        const QString installed = f.dir.filePath(u"reports/led_de.lrf"_s);
+        QVERIFY(QFile::remove(installed));
+        QVERIFY(QFile::copy(elsewhere, installed));
+        f.ui()->BtnDrucken->click();
+        QVERIFY(answers.messages.isEmpty());
+        QStringList pictures;
+        for (const report::ReportItem &item : form->reportComponent()->preparedReport().page.items) {
+            if (item.kind == report::ItemKind::Image) {
+                pictures.append(item.source);
+                QVERIFY2(!item.image.isNull(), qPrintable(item.source + u" is not found from reports/"_s));
+            }
+        }
+        QCOMPARE(pictures.size(), 2);
+    }
+
+    // Each variable says in the user's language what it prints; the crossed
+    // LED variables are marked and name the row they carry.
+    void designerDescribesTheVariables()
+    {
+        WindowFixture f;
+        installCatalogues(f);
+        Answers answers;
+        TfrDesigner *designer = startDesigner(f, answers);
+        QListWidget *list = designer->form()->VariableList;
+        QCOMPARE(list->count(), report::variableNames().size());
+        const auto entry = [list](const QString &name) { return list->findItems(name, Qt::MatchExactly).value(0); };
+        QSet<QString> descriptions;
+        for (const QString &name : report::variableNames()) {
+            QVERIFY2(entry(name) && !entry(name)->toolTip().isEmpty(), qPrintable(name));
+            descriptions.insert(entry(name)->toolTip());
+            const bool crossed = name.startsWith(u"LED_"_s);
+            QCOMPARE(!entry(name)->icon().isNull(), crossed);
+        }
+        QCOMPARE(descriptions.size(), report::variableNames().size() - 1); // Caption and Filename alike
+        QVERIFY2(entry(u"LED_gruen_min"_s)->toolTip().contains(u"ROT"_s), qPrintable(entry(u"LED_gruen_min"_s)->toolTip()));
+        QVERIFY2(entry(u"LED_rot_max"_s)->toolTip().contains(u"GRÜN"_s), qPrintable(entry(u"LED_rot_max"_s)->toolTip()));
+
+        // The chosen one's description stands under the list.
+        list->setCurrentItem(entry(u"LED_rot_min"_s));
+        QCOMPARE(designer->form()->VariableHint->text(), entry(u"LED_rot_min"_s)->toolTip());
+
+        // In the language shown.
+        choose(f.ui()->Sprachwahl, 1);
+        QVERIFY2(entry(u"LED_gruen_max"_s)->toolTip().contains(u"RED"_s), qPrintable(entry(u"LED_gruen_max"_s)->toolTip()));
+        QCOMPARE(designer->form()->VariableHint->text(), entry(u"LED_rot_min"_s)->toolTip());
+        QVERIFY2(designer->form()->VariableHint->text().contains(u"GREEN"_s), qPrintable(designer->form()->VariableHint->text()));
     }
 
     // ---- Languages ------------------------------------------------------
