@@ -5,6 +5,7 @@
 #include "i18n/messages.h"
 #include "report/frdesigner.h"
 #include "report/frpreview.h"
+#include "report/reportvariables.h"
 #include "report/templatefile.h"
 
 #include <QFileDialog>
@@ -80,12 +81,15 @@ void TfrReport::showPrepared(const report::ReportTemplate &layout, const QString
 {
     // Each variable is asked for once, now: the preview shows the values of
     // this moment, also when the screen changes while it is open.
-    m_prepared = report::prepareReport(layout, [this](const QString &name) {
-        QVariant value;
-        if (OnGetValue)
-            OnGetValue(name, value);
-        return value.toString();
-    });
+    m_prepared = report::prepareReport(
+        layout,
+        [this](const QString &name) {
+            QVariant value;
+            if (OnGetValue)
+                OnGetValue(name, value);
+            return value.toString();
+        },
+        report::isPathVariable);
     if (!m_preview)
         m_preview = new TfrPreview(this, m_owner);
     m_preview->showReport(m_prepared.page, title);

@@ -76,6 +76,7 @@ struct ReportItem
     Align align = Align::Left;
     VAlign valign = VAlign::Top;
     QColor color = Qt::black;       // text; the colour of a line
+    QList<TextSpan> paths;          // the file paths in a prepared text or its cells; never in a file
 
     // Frames and fills (text, rectangle, table grid). An invalid colour is none.
     QColor fill;
@@ -133,8 +134,11 @@ struct PreparedReport
 };
 
 // Asks valueOf once for each variable the template uses and fills the
-// values in. The template itself is left as it is.
-PreparedReport prepareReport(const ReportTemplate &report, const std::function<QString(const QString &)> &valueOf);
+// values in. The template itself is left as it is. The values of the
+// variables that isPath names are file paths: their places are noted in
+// the texts, so the page prints their file names whole.
+PreparedReport prepareReport(const ReportTemplate &report, const std::function<QString(const QString &)> &valueOf,
+                             const std::function<bool(const QString &)> &isPath = {});
 
 // ---- Finding ------------------------------------------------------------
 

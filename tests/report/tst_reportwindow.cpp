@@ -63,6 +63,8 @@ struct Answers
     QStringList messages;
     std::deque<QString> paths;             // answers to the file dialogs, in order
     QString printerFile;                   // the printer prints into this PDF
+    QPageSize::PageSizeId paper = QPageSize::A4;    // as chosen in the print dialog
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMessageBox::StandardButton saveChanges = QMessageBox::Cancel;
     int saveQuestions = 0;
 
@@ -81,6 +83,8 @@ struct Answers
                 return false;
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(printerFile);
+            printer->setPageSize(QPageSize(paper));
+            printer->setPageOrientation(orientation);
             return true;
         };
         report->askSaveChanges = [this](QWidget *, const QString &) {
@@ -458,6 +462,13 @@ private slots:
         QCOMPARE(preview->page(), form->reportComponent()->preparedReport().page);
         QVERIFY(report::findText(preview->page(), u"1000µS"_s).isEmpty());
         QCOMPARE(asked, report::variablesUsed(shipped.report)); // nothing asked again
+
+        // The next "Drucken" shows the values of then in the same preview.
+        ui->BtnDrucken->click();
+        QCOMPARE(form->reportComponent()->preview(), preview);
+        QCOMPARE(prepared(form, u"LED_rot_max"_s), u"1000µS"_s);
+        QCOMPARE(preview->page(), form->reportComponent()->preparedReport().page);
+        QVERIFY(!report::findText(preview->page(), u"1000µS"_s).isEmpty());
     }
 
     // The report of a configuration read from the device, or opened from a
@@ -585,6 +596,95 @@ private slots:
         QVERIFY(!preview->isVisible());
     }
 
+    void printedPageFitsThePaper_data()
+    {
+        QTest::addColumn<QPageSize::PageSizeId>("paper");
+        QTest::addColumn<QPageLayout::Orientation>("orientation");
+        QTest::newRow("A4") << QPageSize::A4 << QPageLayout::Portrait;
+        QTest::newRow("Letter") << QPageSize::Letter << QPageLayout::Portrait;
+        QTest::newRow("A4 landscape") << QPageSize::A4 << QPageLayout::Landscape;
+    }
+
+    // "Drucken…" on the paper chosen in the print dialog: A4 portrait 1:1
+    // from the sheet's corner; other paper gets the whole page, smaller and
+    // centred. Text keeps its size in points.
+    void printedPageFitsThePaper()
+    {
+        QFETCH(QPageSize::PageSizeId, paper);
+        QFETCH(QPageLayout::Orientation, orientation);
+        QVERIFY2(!QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty(), "pdftoppm (poppler-utils) reads the print");
+        WindowFixture f;
+        // A page to measure: a green sheet, a red band at its foot and
+        // capitals of 36 pt, about 9 mm high.
+        QVERIFY(writeFile(f.dir.filePath(u"reports/led_de.lrf"_s),
+                          "<tavix-report version=\"1\">\n"
+                          "<rect x=\"0\" y=\"0\" width=\"210\" height=\"297\" fill=\"#80ff80\" border=\"none\"/>\n"
+                          "<rect x=\"0\" y=\"287\" width=\"210\" height=\"10\" fill=\"#ff0000\" border=\"none\"/>\n"
+                          "<text x=\"20\" y=\"20\" width=\"100\" height=\"30\" size=\"36\">HHHH</text>\n"
+                          "</tavix-report>\n"));
+        Answers answers;
+        TForm1 *form = startQuiet(f, answers);
+        answers.printerFile = f.dir.filePath(u"gedruckt.pdf"_s);
+        answers.paper = paper;
+        answers.orientation = orientation;
+        f.ui()->BtnDrucken->click();
+        form->reportComponent()->preview()->form()->BtnPrint->click();
+        QVERIFY(answers.messages.isEmpty());
+
+        constexpr int Dpi = 100;
+        constexpr double PerMm = Dpi / 25.4;
+        const QImage sheet = pdfPage(answers.printerFile, Dpi);
+        QVERIFY(!sheet.isNull());
+        QSizeF paperMm = QPageSize(paper).size(QPageSize::Millimeter);
+        if (orientation == QPageLayout::Landscape)
+            paperMm.transpose();
+        QVERIFY(qAbs(sheet.width() - paperMm.width() * PerMm) <= 2);
+        QVERIFY(qAbs(sheet.height() - paperMm.height() * PerMm) <= 2);
+
+        const double scale = std::min({1.0, paperMm.width() / 210, paperMm.height() / 297});
+        const QRect page = boxOf(sheet, [](QColor c) { return c.lightness() < 245; });
+        const auto where = [&] {
+            return u"page %1,%2 %3x%4 on a sheet of %5x%6"_s.arg(page.x()).arg(page.y()).arg(page.width())
+                .arg(page.height()).arg(sheet.width()).arg(sheet.height());
+        };
+        QVERIFY2(qAbs(page.width() - 210 * scale * PerMm) <= 3, qPrintable(where()));
+        QVERIFY2(qAbs(page.height() - 297 * scale * PerMm) <= 3, qPrintable(where()));
+        QVERIFY2(qAbs(page.left() - (sheet.width() - 1 - page.right())) <= 3, qPrintable(where()));
+        QVERIFY2(qAbs(page.top() - (sheet.height() - 1 - page.bottom())) <= 3, qPrintable(where()));
+        const QColor foot = sheet.pixelColor(page.center().x(), page.bottom() - 3);
+        QVERIFY2(foot.red() > 200 && foot.green() < 100, qPrintable(foot.name()));
+
+        const QRect capitals = boxOf(sheet, [](QColor c) { return c.lightness() < 80; });
+        const double capitalsMm = capitals.height() / PerMm / scale;
+        QVERIFY2(capitalsMm > 7.5 && capitalsMm < 10.5, qPrintable(u"capitals %1 mm high"_s.arg(capitalsMm)));
+    }
+
+    // A long path prints with its file name whole, in the heading and in
+    // the table: two files of one folder can be told apart on paper.
+    void printedPathKeepsItsFileName()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(), "pdftotext (poppler-utils) reads the PDF");
+        WindowFixture f;
+        installReports(f);
+        Answers answers;
+        TForm1 *form = startQuiet(f, answers);
+        const QString folder =
+            f.dir.filePath(u"Users/Techniker/Documents/Anlagen/Werk Nord/Halle 3/Becken 12/Konfigurationen 2026"_s);
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &name : {u"anlage3_zulauf_links.qob"_s, u"anlage4_zulauf_links.qob"_s}) {
+            const QString saved = folder + u'/' + name;
+            form->setPrompts({.askFilePath = [saved](const TForm1::FileQuestion &) { return saved; }});
+            f.ui()->Speichernunter1->trigger();
+            f.ui()->BtnDrucken->click();
+            const QString pdf = f.dir.filePath(u"bericht.pdf"_s);
+            answers.paths = {pdf};
+            form->reportComponent()->preview()->form()->BtnPdf->click();
+            QVERIFY(answers.messages.isEmpty());
+            const QString text = pdfText(pdf);
+            QVERIFY2(text.count(name) == 2, qPrintable(name + u" not twice in\n"_s + text));
+        }
+    }
+
     // ---- Designer -------------------------------------------------------
 
     // Select, move, edit, insert a variable, add and delete, save: the next
@@ -651,10 +751,10 @@ private slots:
         for (int i = 0; i < count && table < 0; ++i)
             table = designer->reportTemplate().items[i].kind == report::ItemKind::Table ? i : -1;
         designer->selectItem(table);
-        ui->TableCells->setCurrentCell(1, 1);
+        ui->TableCells->setCurrentCell(2, 1);
         ui->VariableList->setCurrentItem(ui->VariableList->findItems(u"RefTemp"_s, Qt::MatchExactly).value(0));
         ui->BtnInsertVariable->click();
-        const QString cell = designer->reportTemplate().items[table].rows[1].cells[1].text;
+        const QString cell = designer->reportTemplate().items[table].rows[2].cells[1].text;
         QVERIFY2(cell.endsWith(u"[RefTemp]"_s), qPrintable(cell));
 
         ui->BtnSave->click();
