@@ -223,11 +223,14 @@ TfrDesigner::TfrDesigner(TfrReport *report, QWidget *owner)
     ui->CanvasScroll->setWidget(m_canvas);
     ui->CanvasScroll->setBackgroundRole(QPalette::Dark);
     ui->VariableList->addItems(report::variableNames());
+    // The warning sign of a crossed variable no taller than its name.
+    const int line = ui->VariableList->fontMetrics().height();
+    ui->VariableList->setIconSize(QSize(line, line));
     describeVariables();
-    ui->VariableList->setCurrentRow(0);
     ui->NoticeLabel->setStyleSheet(QStringLiteral("color: #b71c1c;"));
     ui->TableCells->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     wireControls();
+    ui->VariableList->setCurrentRow(0);
     showSelection();
 }
 

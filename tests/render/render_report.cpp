@@ -132,6 +132,11 @@ bool renderReport(const QDir &folder, SaveWindow save)
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(QRectF(60, 152, 0, 0)).topLeft().toPoint());
     designer->form()->TableCells->setCurrentCell(1, 1);
     ok &= save(designer, folder, QStringLiteral("report-designer-table"));
+    // Column widths the page does not take, and a crossed variable chosen: the notes.
+    designer->form()->ColumnsEdit->setText(QStringLiteral("100, 100, 100"));
+    emit designer->form()->ColumnsEdit->editingFinished();
+    designer->form()->VariableList->setCurrentRow(9);
+    ok &= save(designer, folder, QStringLiteral("report-designer-refused"));
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(QRectF(60, 12, 0, 0)).topLeft().toPoint());
     designer->form()->VariableList->setCurrentRow(3);
     ok &= save(designer, folder, QStringLiteral("report-designer-text"));

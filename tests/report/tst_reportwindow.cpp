@@ -1056,6 +1056,8 @@ private slots:
         TfrDesigner *designer = startDesigner(f, answers);
         QListWidget *list = designer->form()->VariableList;
         QCOMPARE(list->count(), report::variableNames().size());
+        QVERIFY(list->currentItem());
+        QCOMPARE(designer->form()->VariableHint->text(), list->currentItem()->toolTip());
         const auto entry = [list](const QString &name) { return list->findItems(name, Qt::MatchExactly).value(0); };
         QSet<QString> descriptions;
         for (const QString &name : report::variableNames()) {
