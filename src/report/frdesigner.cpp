@@ -293,6 +293,7 @@ void TfrDesigner::openTemplate(const report::ReportTemplate &page, const QString
     m_canvas->setTemplate(&m_template);
     m_canvas->setZoom(1.0);
     showSelection();
+    setNotice(QString());
     setModified(false);
     ui->StatusLabel->setText(QDir::toNativeSeparators(m_fileName));
 }

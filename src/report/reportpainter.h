@@ -35,9 +35,10 @@ void paintReportFitted(QPainter &painter, const ReportTemplate &page, const QRec
 // How a text is set into a box (device pixels of `device`): the lines it
 // prints, each whole, in the font it prints them. A text that does not fit
 // loses whole lines at its end; a one-line text (a table cell) loses its
-// middle. The parts that are file paths (`paths`) shorten their folders
-// instead, and print their file names whole; only when even then a file
-// name does not fit is the font made smaller.
+// middle; the first line always prints. The parts that are file paths
+// (`paths`, in order; their row and column are not read) shorten their
+// folders instead and print their file names whole; only when even then a
+// file name does not fit is the font made smaller.
 struct TextSetting
 {
     QStringList lines;
