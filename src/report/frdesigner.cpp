@@ -383,28 +383,29 @@ void TfrDesigner::applyPanel()
     if (m_filling || !item)
         return;
     report::ReportItem changed = *item;
-    changed.x = ui->SpinX->value();
-    changed.y = ui->SpinY->value();
+    const QRectF was = item->bounds();
+    changed.x = fieldValue(ui->SpinX, item->x);
+    changed.y = fieldValue(ui->SpinY, item->y);
     if (changed.kind == ItemKind::Line) {
         // The start moves, the way to the end stays.
-        changed.x2 = changed.x + ui->SpinWidth->value();
-        changed.y2 = changed.y + ui->SpinHeight->value();
+        changed.x2 = changed.x + fieldValue(ui->SpinWidth, item->x2 - item->x);
+        changed.y2 = changed.y + fieldValue(ui->SpinHeight, item->y2 - item->y);
         if (std::hypot(changed.x2 - changed.x, changed.y2 - changed.y) < report::MinItemSize) {
             changed.x2 = changed.x + (item->x2 - item->x);
             changed.y2 = changed.y + (item->y2 - item->y);
         }
     } else if (changed.kind != ItemKind::Table) {
-        changed.width = ui->SpinWidth->value();
-        changed.height = ui->SpinHeight->value();
+        changed.width = fieldValue(ui->SpinWidth, was.width());
+        changed.height = fieldValue(ui->SpinHeight, was.height());
     }
-    changed.fontSize = ui->SpinFontSize->value();
+    changed.fontSize = fieldValue(ui->SpinFontSize, item->fontSize);
     changed.bold = ui->CheckBold->isChecked();
     changed.align = static_cast<report::Align>(qBound(0, ui->AlignBox->currentIndex(), 2));
     if (changed.kind == ItemKind::Text)
         changed.text = ui->TextEdit->toPlainText();
     if (changed.kind == ItemKind::Table) {
         report::ReportItem resized = changed;
-        resized.rowHeight = ui->SpinRowHeight->value();
+        resized.rowHeight = fieldValue(ui->SpinRowHeight, item->rowHeight);
         if (report::fitsOnPage(resized))
             changed.rowHeight = resized.rowHeight;
     }
@@ -423,7 +424,7 @@ void TfrDesigner::applyPanel()
     QStringList refused;
     for (const auto &[spin, taken] : fields) {
         const bool shown = spin->isEnabled() && (spin != ui->SpinRowHeight || changed.kind == ItemKind::Table);
-        if (shown && std::abs(spin->value() - taken) > 0.05) {
+        if (shown && fieldValue(spin, taken) != taken) {
             const auto *label = qobject_cast<QLabel *>(ui->PositionLayout->labelForField(spin));
             const auto *tableLabel = qobject_cast<QLabel *>(ui->ColumnsLayout->labelForField(spin));
             const QString name = (label ? label->text() : tableLabel ? tableLabel->text() : QString()).remove(QLatin1Char('&'));
@@ -438,6 +439,13 @@ void TfrDesigner::applyPanel()
     setNotice(refused.isEmpty() ? QString() : rs("unit1.rsnichtuebernommen").arg(refused.join(QStringLiteral(", "))));
     // The panel shows the item as it is now.
     showSelection();
+}
+
+double TfrDesigner::fieldValue(const QDoubleSpinBox *spin, double own)
+{
+    // A field rounds to its decimals: while it still shows the item's value,
+    // that value stays as it is (a template may hold 12.25 mm).
+    return std::abs(spin->value() - own) <= 0.5 * std::pow(10.0, -spin->decimals()) + 1e-9 ? own : spin->value();
 }
 
 void TfrDesigner::setNotice(const QString &text)

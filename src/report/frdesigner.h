@@ -13,6 +13,7 @@
 #include <memory>
 
 namespace Ui { class TfrDesigner; }
+class QDoubleSpinBox;
 class TfrReport;
 
 // The page of the designer: items are selected and moved with the mouse or
@@ -106,6 +107,7 @@ private:
     void applyCellText(int row, int column);
     void applyColumns();
     void setNotice(const QString &text); // why a value was not taken; empty: none
+    static double fieldValue(const QDoubleSpinBox *spin, double own); // the field's value for the item
     void describeVariables();
     void showVariableHint();
     void itemMoved(int index);

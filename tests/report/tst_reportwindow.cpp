@@ -902,6 +902,39 @@ private slots:
         QVERIFY(answers.messages.isEmpty());
     }
 
+    // A template may hold finer values than the panel shows: an edit of
+    // another field keeps them and reports nothing as refused.
+    void designerKeepsFinerValues()
+    {
+        WindowFixture f;
+        QVERIFY(writeFile(f.dir.filePath(u"reports/led_de.lrf"_s),
+                          "<tavix-report version=\"1\">\n"
+                          "<text x=\"12.25\" y=\"20.04\" width=\"60.75\" height=\"8\">a</text>\n"
+                          "<line x1=\"10.25\" y1=\"50\" x2=\"100.125\" y2=\"50\"/>\n</tavix-report>\n"));
+        f.writeSetting(u"intern"_s, tavix::ReportServiceCode);
+        Answers answers;
+        TForm1 *form = startQuiet(f, answers);
+        f.ui()->BtnReportEdit->click();
+        TfrDesigner *designer = form->reportComponent()->designer();
+        Ui::TfrDesigner *ui = designer->form();
+        const auto item = [designer](int index) { return designer->reportTemplate().items[index]; };
+
+        designer->selectItem(0);
+        ui->SpinFontSize->setValue(14);
+        QCOMPARE(item(0).fontSize, 14.0);
+        QCOMPARE(item(0).bounds(), QRectF(12.25, 20.04, 60.75, 8));
+        QVERIFY2(ui->NoticeLabel->text().isEmpty(), qPrintable(ui->NoticeLabel->text()));
+        ui->SpinX->setValue(30);
+        QCOMPARE(item(0).bounds(), QRectF(30, 20.04, 60.75, 8));
+
+        designer->selectItem(1);
+        ui->SpinY->setValue(60);
+        QCOMPARE(item(1).x, 10.25);
+        QCOMPARE(item(1).x2, 100.125);
+        QCOMPARE(item(1).y2, 60.0);
+        QVERIFY2(ui->NoticeLabel->text().isEmpty(), qPrintable(ui->NoticeLabel->text()));
+    }
+
     void designerKeepsUnsavedChanges_data()
     {
         QTest::addColumn<QMessageBox::StandardButton>("answer");
