@@ -35,6 +35,7 @@ void TForm1::wireReportControls()
     frReport1 = new TfrReport(this);
     frReport1->setObjectName(QStringLiteral("frReport1"));
     frReport1->OnGetValue = [this](const QString &ParName, QVariant &ParValue) { frReport1GetValue(ParName, ParValue); };
+    frReport1->templatesFolder = QDir(m_environment.programDir).filePath(QStringLiteral("reports"));
     connect(ui->BtnDrucken, &QPushButton::clicked, this, &TForm1::BtnDruckenClick);
     connect(ui->BtnReportEdit, &QToolButton::clicked, this, &TForm1::BtnReportEditClick);
 }
@@ -63,7 +64,12 @@ void TForm1::BtnDruckenClick()
 
 void TForm1::BtnReportEditClick()
 {
-    if (frReport1->LoadFromFile(reportTemplatePath()))
+    const QString path = reportTemplatePath();
+    // Unsaved changes of an open designer are settled first, so the designer
+    // opens on the file as it is on disk after that.
+    if (!frReport1->closeDesigner())
+        return;
+    if (frReport1->LoadFromFile(path))
         frReport1->DesignReport();
 }
 

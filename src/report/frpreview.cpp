@@ -119,7 +119,9 @@ bool TfrPreview::printOn(QPrinter *printer)
     QPainter painter;
     if (!painter.begin(printer))
         return false;
-    report::paintReport(painter, m_page);
+    // Paper other than A4 portrait, chosen in the print dialog, gets the
+    // whole page made smaller to fit rather than cut off.
+    report::paintReportFitted(painter, m_page, QRectF(QPointF(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size()));
     return painter.end();
 }
 

@@ -1,6 +1,7 @@
 #include "report/reportvariables.h"
 
 #include "app/numbertext.h"
+#include "i18n/messages.h"
 
 namespace tavix::report {
 
@@ -70,6 +71,50 @@ QString variableValue(const QString &name, const ReportControls &c)
     if (name == u"ANALSignal2")
         return signalText(c.analog2Signal);
     return QStringLiteral("Var n/f:\"") + name + QLatin1Char('"');
+}
+
+QString variableDescription(const QString &name)
+{
+    using tavix::i18n::rs;
+    if (name == u"Gereat")
+        return rs("unit1.rsvargereat");
+    if (isPathVariable(name))
+        return rs("unit1.rsvardatei");
+    if (name == u"Version")
+        return rs("unit1.rsvarversion");
+    if (name == u"MBAW")
+        return rs("unit1.rsvarmbaw");
+    if (name == u"ZK")
+        return rs("unit1.rsvarzk");
+    if (name == u"ZK Abgl")
+        return rs("unit1.rsvarzkabgl");
+    if (name == u"TkNatLin")
+        return rs("unit1.rsvartk");
+    if (name == u"RefTemp")
+        return rs("unit1.rsvarreftemp");
+    if (name == u"LED_gruen_min")
+        return rs("unit1.rsvarledgruenmin");
+    if (name == u"LED_gruen_max")
+        return rs("unit1.rsvarledgruenmax");
+    if (name == u"LED_rot_min")
+        return rs("unit1.rsvarledrotmin");
+    if (name == u"LED_rot_max")
+        return rs("unit1.rsvarledrotmax");
+    if (name == u"ANALQuelle" || name == u"ANALQuelle2")
+        return rs("unit1.rsvarquelle").arg(name.endsWith(u'2') ? 2 : 1);
+    if (name == u"ANALSignal" || name == u"ANALSignal2")
+        return rs("unit1.rsvarsignal").arg(name.endsWith(u'2') ? 2 : 1);
+    return {};
+}
+
+bool isCrossedVariable(const QString &name)
+{
+    return name.startsWith(u"LED_gruen_") || name.startsWith(u"LED_rot_");
+}
+
+bool isPathVariable(const QString &name)
+{
+    return name == u"Caption" || name == u"Filename";
 }
 
 } // namespace tavix::report

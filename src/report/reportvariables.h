@@ -45,4 +45,15 @@ QStringList variableNames();
 // the green row.
 QString variableValue(const QString &name, const ReportControls &controls);
 
+// What a variable prints, in a sentence of the current language, for the
+// designer's list; empty for a name the program does not answer.
+QString variableDescription(const QString &name);
+
+// The LED variables whose names say the other colour than the row they carry.
+bool isCrossedVariable(const QString &name);
+
+// Whether a variable's value is a file path ("Caption", "Filename"): the
+// page prints its file name whole.
+bool isPathVariable(const QString &name);
+
 } // namespace tavix::report

@@ -1,6 +1,7 @@
 // Renders the configuration report as a user reaches it: the language chosen
 // in the selector, "Drucken", the preview and its PDF export (report-<code>.pdf,
-// turned into PNG pages by scripts/render), a search in the preview, "Report
+// turned into PNG pages by scripts/render), the same with a long Windows
+// path, the page printed on Letter and in landscape, a search in the preview, "Report
 // Setup" at the report service level with the designer, and the message for
 // a damaged template.
 
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QTest>
 #include <QTimer>
 
@@ -67,6 +69,49 @@ bool renderReport(const QDir &folder, SaveWindow save)
         preview->close();
     }
 
+    // A long path as a Windows user has it, in each language (report-<code>-long-path.pdf),
+    // and the German page printed on Letter and on A4 in landscape.
+    const auto answer = report->OnGetValue;
+    const QString longPath = QStringLiteral("C:\\Users\\Techniker\\Documents\\Anlagen\\Werk Nord\\Halle 3\\Becken 12\\"
+                                            "Konfigurationen 2026\\anlage3_zulauf_links.qob");
+    report->OnGetValue = [answer, longPath](const QString &name, QVariant &value) {
+        if (name == QLatin1String("Caption") || name == QLatin1String("Filename"))
+            value = longPath;
+        else
+            answer(name, value);
+    };
+    for (const QString &code : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")}) {
+        ok &= chooseLanguage(ui->Sprachwahl, code);
+        ui->BtnDrucken->click();
+        const QString pdf = folder.filePath(QStringLiteral("report-") + code + QStringLiteral("-long-path.pdf"));
+        QFile::remove(pdf);
+        report->askFilePath = [pdf](QWidget *, TfrReport::FileKind, const QString &, const QString &) { return pdf; };
+        report->preview()->form()->BtnPdf->click();
+        qInfo("%s %s", QFile::exists(pdf) ? "wrote" : "FAILED", qPrintable(pdf));
+        ok &= QFile::exists(pdf);
+    }
+    ok &= chooseLanguage(ui->Sprachwahl, QStringLiteral("de"));
+    ui->BtnDrucken->click();
+    const std::tuple<QPageSize::PageSizeId, QPageLayout::Orientation, QString> papers[] = {
+        {QPageSize::Letter, QPageLayout::Portrait, QStringLiteral("report-printed-letter.pdf")},
+        {QPageSize::A4, QPageLayout::Landscape, QStringLiteral("report-printed-landscape.pdf")}};
+    for (const auto &[paper, orientation, name] : papers) {
+        const QString pdf = folder.filePath(name);
+        QFile::remove(pdf);
+        report->choosePrinter = [pdf, paper, orientation](QWidget *, QPrinter *printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            printer->setPageSize(QPageSize(paper));
+            printer->setPageOrientation(orientation);
+            return true;
+        };
+        report->preview()->form()->BtnPrint->click();
+        qInfo("%s %s", QFile::exists(pdf) ? "wrote" : "FAILED", qPrintable(pdf));
+        ok &= QFile::exists(pdf);
+    }
+    report->preview()->close();
+    report->OnGetValue = answer;
+
     // German again: a search and the whole page.
     ok &= chooseLanguage(ui->Sprachwahl, QStringLiteral("de"));
     ui->BtnDrucken->click();
@@ -87,6 +132,11 @@ bool renderReport(const QDir &folder, SaveWindow save)
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(QRectF(60, 152, 0, 0)).topLeft().toPoint());
     designer->form()->TableCells->setCurrentCell(1, 1);
     ok &= save(designer, folder, QStringLiteral("report-designer-table"));
+    // Column widths the page does not take, and a crossed variable chosen: the notes.
+    designer->form()->ColumnsEdit->setText(QStringLiteral("100, 100, 100"));
+    emit designer->form()->ColumnsEdit->editingFinished();
+    designer->form()->VariableList->setCurrentRow(9);
+    ok &= save(designer, folder, QStringLiteral("report-designer-refused"));
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(QRectF(60, 12, 0, 0)).topLeft().toPoint());
     designer->form()->VariableList->setCurrentRow(3);
     ok &= save(designer, folder, QStringLiteral("report-designer-text"));
