@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 248> kMessages{{
+constexpr std::array<MessageDefinition, 275> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -267,6 +267,36 @@ constexpr std::array<MessageDefinition, 248> kMessages{{
     {"unit1.rsvarledrotmax", "VERTAUSCHT: oberer Schaltpunkt (bis) der GRÜNEN LED, Zeile „grün“ – nicht der roten"},
     {"unit1.rsvarquelle", "Quelle des Analogausgangs %1: LF oder Temperatur"},
     {"unit1.rsvarsignal", "Signal des Analogausgangs %1: 0..20mA oder 4..20mA"},
+    // The commissioning record: where the screen's configuration stands with the device.
+    {"record.rsnichtaufgeraet", "nicht auf dem Gerät"},
+    {"record.rsgeschrieben", "geschrieben am %1"},
+    {"record.rsgelesen", "gelesen am %1"},
+    {"record.rsbestaetigt", "durch die Prüfsumme der Messung bestätigt am %1"},
+    {"record.rsundbestaetigt", ", durch Messung bestätigt am %1"},
+    {"record.rsnichtverbunden", "nicht verbunden"},
+    {"record.rskeinedatei", "keine Datei"},
+    {"record.rsdateigeaendert", "%1 (die Einstellungen wurden seitdem geändert)"},
+    {"record.rskeinschleifentest", "kein Schleifentest mit diesem Gerät"},
+    {"record.rsmitkonfig", "Konfiguration %1"},
+    {"record.rsandere", "(nicht die gedruckte)"},
+    {"record.rstknat", "nichtlinear, natürliche Wässer"},
+    {"record.rstklin", "linear, %1 %/K"},
+    // The record's variables described in the designer's list.
+    {"record.rsvardruckdatum", "Datum und Uhrzeit des Drucks (langes Datum der Systemeinstellungen, 24 Stunden)"},
+    {"record.rsvarusbgeraet", "Das angeschlossene Gerät: Hersteller und Produkt, wie es sich am USB meldet, oder „nicht verbunden“"},
+    {"record.rsvarkonfigcrc", "Prüfsumme (CRC-16) der Konfiguration auf dem Bildschirm, z. B. 0x1A2B"},
+    {"record.rsvarkonfigstand", "Ob die Konfiguration auf dem Gerät ist: geschrieben, gelesen oder durch die Messung bestätigt, mit Datum und Uhrzeit"},
+    {"record.rsvardateisha256", "Die ersten 16 Stellen der SHA-256-Prüfsumme der Konfigurationsdatei, wie geöffnet oder gespeichert"},
+    {"record.rsvarmessbereich", "Messbereich mit Einheit, z. B. 0 … 5.000 µS/cm"},
+    {"record.rsvarzellkonstante", "Zellkonstante mit Einheit, z. B. 0,01 cm⁻¹"},
+    {"record.rsvartk", "Temperaturkompensation in Worten, z. B. linear, 2,0 %/K"},
+    {"record.rsvarskala", "Skalierung des Analogausgangs %1, z. B. 4 mA = 0 µS/cm, 20 mA = 5.000 µS/cm"},
+    {"record.rsvarschleifentest", "Der letzte Schleifentest mit diesem Gerät: Ergebnis, Techniker, Toleranz, Zeit und Konfiguration"},
+    {"record.rsvarschleifentesttabelle", "Die Punkte des letzten Schleifentests als Tabelle in mehreren Zeilen, für eine Schrift fester Breite"},
+    // The loop check's table on the record.
+    {"loop.rsmesswert", "Messwert"},
+    {"loop.rssoll", "Sollwert"},
+    {"record.rsundbestaetigtum", ", durch Messung bestätigt um %1"},
 }};
 
 const MessageDefinition *findDefinition(QStringView key)

@@ -143,7 +143,7 @@ void TfrPreview::BtnPrintClick()
 void TfrPreview::BtnPdfClick()
 {
     QString path = m_report->askFilePath(this, TfrReport::FileKind::Pdf, ui->BtnPdf->text().remove(QLatin1Char('&')),
-                                         QString());
+                                         m_report->suggestPdfName ? m_report->suggestPdfName() : QString());
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

@@ -92,7 +92,8 @@ void TfrReport::showPrepared(const report::ReportTemplate &layout, const QString
         report::isPathVariable);
     if (!m_preview)
         m_preview = new TfrPreview(this, m_owner);
-    m_preview->showReport(m_prepared.page, title);
+    // The document is named by the template's title, when it has one.
+    m_preview->showReport(m_prepared.page, m_prepared.page.title.isEmpty() ? title : m_prepared.page.title);
     tavix::showOver(m_preview, m_owner);
 }
 

@@ -50,6 +50,9 @@ public:
     // False when the user keeps it open; it is then brought to the front.
     bool closeDesigner();
 
+    // The file name the PDF is offered under; empty: none.
+    std::function<QString()> suggestPdfName;
+
     // The program's folder of templates. Pictures in or under it keep their
     // names relative to it wherever the designer saves a template, so a copy
     // put back into it finds them.

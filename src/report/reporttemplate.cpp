@@ -116,6 +116,10 @@ QStringList variablesUsed(const ReportTemplate &report)
                 names.append(name);
         }
     });
+    for (const QString &name : variablesIn(report.title)) {
+        if (!names.contains(name))
+            names.append(name);
+    }
     return names;
 }
 
@@ -163,6 +167,7 @@ PreparedReport prepareReport(const ReportTemplate &report, const std::function<Q
         return QString();
     };
     prepared.page = report;
+    prepared.page.title = substitute(report.title, lookUp);
     for (ReportItem &item : prepared.page.items) {
         if (item.kind == ItemKind::Text)
             item.text = substituteNoting(item.text, lookUp, isPath, &item.paths);

@@ -108,6 +108,7 @@ struct ReportItem
 struct ReportTemplate
 {
     QList<ReportItem> items;
+    QString title;   // of the printed document (PDF title, print job); may hold variables
     QString folder;  // where image files are looked up; the template's own folder
     friend bool operator==(const ReportTemplate &, const ReportTemplate &) = default;
 };

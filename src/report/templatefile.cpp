@@ -473,8 +473,9 @@ private:
             fail(LoadProblem::WrongVersion, *version);
             return;
         }
-        if (!onlyKnownAttributes({"version"}))
+        if (!onlyKnownAttributes({"version", "title"}))
             return;
+        m_result.report.title = attribute("title").value_or(QString());
         if (!children([this] { return readItem(); }))
             return;
         // After the root: comments and white space only; the parser refuses
@@ -521,6 +522,8 @@ public:
         m_xml.writeStartDocument();
         m_xml.writeStartElement(QLatin1String(RootElement));
         m_xml.writeAttribute(QStringLiteral("version"), QString::number(FormatVersion));
+        if (!report.title.isEmpty())
+            m_xml.writeAttribute(QStringLiteral("title"), report.title);
         for (const ReportItem &item : report.items)
             writeItem(item);
         m_xml.writeEndElement();

@@ -3,8 +3,11 @@
 // turned into PNG pages by scripts/render), the same with a long Windows
 // path, the page printed on Letter and in landscape, a search in the preview, "Report
 // Setup" at the report service level with the designer, and the message for
-// a damaged template.
+// a damaged template. Then the record of a commissioning in each language
+// (record-<code>.pdf): saved, written, confirmed, loop-checked, with a long
+// Windows path.
 
+#include "../app/commissioning.h"
 #include "../app/windowfixture.h"
 #include "app/Unit1.h"
 #include "app/appwindows.h"
@@ -30,6 +33,24 @@
 using SaveWindow = bool (*)(QWidget *window, const QDir &folder, const QString &name); // render_windows.cpp
 
 namespace {
+
+// A long path as a Windows user has it.
+const QString LongPath = QStringLiteral("C:\\Users\\Techniker\\Documents\\Anlagen\\Werk Nord\\Halle 3\\Becken 12\\"
+                                        "Konfigurationen 2026\\anlage3_zulauf_links.qob");
+
+// The file path variables answered with LongPath, the others as before;
+// returns the answer before.
+std::function<void(const QString &, QVariant &)> answerWithLongPath(TfrReport *report)
+{
+    const auto answer = report->OnGetValue;
+    report->OnGetValue = [answer](const QString &name, QVariant &value) {
+        if (name == QLatin1String("Caption") || name == QLatin1String("Filename"))
+            value = LongPath;
+        else
+            answer(name, value);
+    };
+    return answer;
+}
 
 bool chooseLanguage(QComboBox *box, const QString &code)
 {
@@ -71,15 +92,7 @@ bool renderReport(const QDir &folder, SaveWindow save)
 
     // A long path as a Windows user has it, in each language (report-<code>-long-path.pdf),
     // and the German page printed on Letter and on A4 in landscape.
-    const auto answer = report->OnGetValue;
-    const QString longPath = QStringLiteral("C:\\Users\\Techniker\\Documents\\Anlagen\\Werk Nord\\Halle 3\\Becken 12\\"
-                                            "Konfigurationen 2026\\anlage3_zulauf_links.qob");
-    report->OnGetValue = [answer, longPath](const QString &name, QVariant &value) {
-        if (name == QLatin1String("Caption") || name == QLatin1String("Filename"))
-            value = longPath;
-        else
-            answer(name, value);
-    };
+    const auto answer = answerWithLongPath(report);
     for (const QString &code : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")}) {
         ok &= chooseLanguage(ui->Sprachwahl, code);
         ui->BtnDrucken->click();
@@ -156,5 +169,30 @@ bool renderReport(const QDir &folder, SaveWindow save)
     });
     ui->BtnDrucken->click();
     ok &= boxOk;
+    return ok;
+}
+
+bool renderRecord(const QDir &folder)
+{
+    WindowFixture f;
+    bool ok = f.install(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), QStringLiteral("languages"))
+        && f.install(QStringLiteral(TAVIX_SHIPPED_REPORTS), QStringLiteral("reports"));
+    f.device.setOutputFault(1, {.offset = 0.016});
+    f.device.setOutputFault(2, {.offset = 0.03});
+    ok &= commission(f, f.dir.filePath(QStringLiteral("anlage3_zulauf_links.qob")), QStringLiteral("Anna Berg"));
+    TForm1 *form1 = f.form1();
+    TfrReport *report = form1->reportComponent();
+    answerWithLongPath(report);
+    for (const QString &code : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")}) {
+        ok &= chooseLanguage(form1->form()->Sprachwahl, code);
+        form1->form()->BtnDrucken->click();
+        const QString pdf = folder.filePath(QStringLiteral("record-") + code + QStringLiteral(".pdf"));
+        QFile::remove(pdf);
+        report->askFilePath = [pdf](QWidget *, TfrReport::FileKind, const QString &, const QString &) { return pdf; };
+        report->preview()->form()->BtnPdf->click();
+        qInfo("%s %s", QFile::exists(pdf) ? "wrote" : "FAILED", qPrintable(pdf));
+        ok &= QFile::exists(pdf);
+        report->preview()->close();
+    }
     return ok;
 }

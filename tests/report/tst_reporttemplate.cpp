@@ -113,6 +113,17 @@ private slots:
         QCOMPARE(prepared.page.items[1].rows[0].cells[1].text, u"=Gereat"_s);
         QCOMPARE(prepared.page.items[1].rows[1].cells[0].text, u"fest"_s);
         QCOMPARE(loaded.report.items[0].text, u"[Caption] - [Gereat] - [Caption]"_s); // the template stays
+
+        // The document's title is prepared alike; its variables are asked for once too.
+        report::ReportTemplate titled = loaded.report;
+        titled.title = u"[Gereat] · [Version]"_s;
+        asked.clear();
+        QCOMPARE(report::prepareReport(titled, [&asked](const QString &name) {
+                     asked.append(name);
+                     return u'=' + name;
+                 }).page.title,
+                 u"=Gereat · =Version"_s);
+        QCOMPARE(asked, (QStringList{u"Caption"_s, u"Gereat"_s, u"ZK"_s, u"gereat"_s, u"Version"_s}));
     }
 
     // ---- Reading ---------------------------------------------------------
@@ -285,12 +296,14 @@ private slots:
         table.rows = {report::TableRow{{{u"Kopf"_s, report::Align::Center, false}}, true},
                       report::TableRow{{{u"a"_s}, {u"[ZK]"_s, report::Align::Right, true}, {}}, false}};
         original.items = {text, line, rect, image, table};
+        original.title = u"[Gereat] · Bericht & \"Protokoll\""_s;
 
         const QByteArray written = report::writeTemplate(original);
         const report::LoadResult read = report::parseTemplate(written, dir.path());
         QVERIFY2(read.ok(), qPrintable(read.detail + u" line "_s + QString::number(read.line) + u'\n'
                                         + QString::fromUtf8(written)));
         QCOMPARE(read.report.items.size(), original.items.size());
+        QCOMPARE(read.report.title, original.title);
         for (qsizetype i = 0; i < original.items.size(); ++i)
             QVERIFY2(read.report.items[i] == original.items[i], qPrintable(u"item "_s + QString::number(i)));
         QCOMPARE(report::writeTemplate(read.report), written);

@@ -833,9 +833,10 @@ private slots:
         const int table = ledTable(designer);
         designer->selectItem(table);
         QVERIFY(ui->NoticeLabel->text().isEmpty());
+        const double rowHeight = item(table).rowHeight;
         ui->SpinRowHeight->setValue(100);
-        QCOMPARE(item(table).rowHeight, 7.5);
-        QCOMPARE(ui->SpinRowHeight->value(), 7.5);
+        QCOMPARE(item(table).rowHeight, rowHeight);
+        QCOMPARE(ui->SpinRowHeight->value(), rowHeight);
         QVERIFY(!ui->NoticeLabel->text().isEmpty());
         QVERIFY2(ui->NoticeLabel->text().contains(u"Zeilenhöhe"_s), qPrintable(ui->NoticeLabel->text()));
         QVERIFY(!designer->isModified());
