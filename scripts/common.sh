@@ -12,7 +12,9 @@ tavix_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
                 # checks run by the tests: catalogues, desktop entry, AppStream data
                 gettext desktop-file-utils appstream
                 # the package check traces which catalogues the installed program reads
-                strace)
+                strace
+                # the report suites read printed PDFs back (pdftotext, pdftoppm)
+                poppler-utils)
 
 tavix_install_missing() {
     command -v dpkg-query >/dev/null 2>&1 || return 0

@@ -9,6 +9,7 @@
 #include "device/wireformat.h"
 #include "device/transfersession.h"
 #include "live/trendrecorder.h"
+#include "report/devicestanding.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -296,8 +297,8 @@ private:
     // The loop check of the analog outputs (src/loopcheck).
 public:
     LoopCheckWindow *loopCheckWindow() const { return m_loopCheck; }
-    // The latest check of the connected device this session: its record as
-    // the journal keeps it; empty when there is none.
+    // The latest check of the connected device in the journal: its record;
+    // empty when there is none.
     QJsonObject latestLoopCheck() const;
 public slots:
     void BtnSchleifentestClick();
@@ -307,8 +308,6 @@ private:
     QLabel *m_forcedPanel = nullptr;
     bool m_pollingBeforeLoopCheck = false;
     QString m_lastTechnician;
-    // The latest check per device ("manufacturer product").
-    QHash<QString, QJsonObject> m_loopChecks;
 
     // The change journal (src/journal): a write, a read, opening and saving a
     // configuration file each append an entry.
@@ -332,6 +331,17 @@ private:
     QTimer m_journalRetry;
     // The device's configuration checksum as its last measurement reported it.
     std::optional<quint16> m_reportedDeviceCrc;
+
+    // The report's commissioning record (src/report): where the screen's
+    // configuration stands with the device, and the current file as the
+    // screen took it or gave it.
+public:
+    std::optional<tavix::journal::JournalEntry> latestLoopCheckEntry() const;
+private:
+    void noteCurrentFile(const QByteArray &sha256);
+    tavix::report::DeviceStanding m_deviceStanding;
+    QString m_currentFileSha256;
+    quint16 m_currentFileCrc = 0;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

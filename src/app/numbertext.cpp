@@ -145,4 +145,9 @@ QString formatLongTime(const QTime &time, const QLocale &locale)
     return locale.toString(time, format).trimmed();
 }
 
+QString checksumText(quint16 crc)
+{
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(crc, 4, 16, QLatin1Char('0')).toUpper();
+}
+
 } // namespace tavix

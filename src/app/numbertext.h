@@ -36,4 +36,7 @@ bool parseDecimal(const QString &text, double *value);
 // zone that many locales add to it: "14:03:27", not "14:03:27 UTC".
 QString formatLongTime(const QTime &time, const QLocale &locale = QLocale::system());
 
+// A configuration checksum as shown, stored and printed: "0x1A2B".
+QString checksumText(quint16 crc);
+
 } // namespace tavix

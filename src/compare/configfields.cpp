@@ -255,7 +255,7 @@ ConfigBlock blockOf(tavix::DeviceConfig config)
 
 QString checksumText(quint16 crc)
 {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(crc, 4, 16, QLatin1Char('0')).toUpper();
+    return tavix::checksumText(crc);
 }
 
 QString checksumText(const ConfigBlock &block)

@@ -82,6 +82,7 @@ void TForm1::SaveAs(const QString &chosenPath)
     CurrentFileName = path;
     ui->Speichern1->setEnabled(true);
     statusPanel(1)->setText(QDir::toNativeSeparators(CurrentFileName));
+    noteCurrentFile(sha256);
     journalFile(tavix::journal::Action::Save, path, sha256, std::nullopt);
 }
 
@@ -116,6 +117,7 @@ void TForm1::ffnen1Click()
     applyStoredConfiguration(stored.config);
     statusPanel(0)->clear();
     UpdatePanel(QStringLiteral("ffnen1Click"));
+    noteCurrentFile(loaded.sha256);
     journalFile(tavix::journal::Action::Open, path, loaded.sha256, screenBefore);
 }
 

@@ -78,6 +78,8 @@ void TForm1::EasyHID1ConnectionEvent(bool Connectstate)
     }
     // Whatever is plugged in next may hold another configuration.
     m_reportedDeviceCrc.reset();
+    if (Connectstate)
+        m_deviceStanding.deviceConnected();
     noteDeviceBlock(std::nullopt, Connectstate ? rs("compare.rsnichtgelesen") : rs("compare.rsgetrennt"));
 }
 
@@ -112,6 +114,7 @@ void TForm1::BtnLesenClick()
     if (!EasyHID1->IsConnected())
         return;
     CurrentFileName.clear();
+    m_currentFileSha256.clear();
     statusPanel(1)->setText(CurrentFileName);
     ui->Speichern1->setEnabled(false);
     StopLivePolling();
@@ -182,8 +185,10 @@ void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
         break;
     case Action::FinishOk:
         // The device now holds what was sent.
-        if (m_sentBlock)
+        if (m_sentBlock) {
             journalWrite(*m_sentBlock);
+            m_deviceStanding.written(m_sentBlock->crc(), QDateTime::currentDateTime());
+        }
         noteDeviceBlock(m_sentBlock);
         if (Form2)
             Form2->FinishOk();
@@ -199,6 +204,7 @@ void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
     case Action::ApplyBlock: {
         const wire::ConfigBlock screenBefore = wire::configBlockFrom(deviceConfig());
         noteDeviceBlock(reception.block);
+        m_deviceStanding.read(reception.block.crc(), QDateTime::currentDateTime());
         if (Form2)
             Form2->FinishOk();
         applyReadConfiguration(reception.block);
@@ -207,12 +213,14 @@ void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
     }
     case Action::CompareBlock:
         noteDeviceBlock(reception.block);
+        m_deviceStanding.reported(reception.block.crc(), QDateTime::currentDateTime());
         break;
     case Action::Rejected:
         noteTrendGap(tavix::live::TrendGap::Rejected);
         break;
     case Action::Mismatch:
         m_reportedDeviceCrc = reception.measurement.configCrc;
+        m_deviceStanding.reported(reception.measurement.configCrc, QDateTime::currentDateTime());
         // The device changed behind the program's back.
         if (m_deviceBlock && m_deviceBlock->crc() != reception.measurement.configCrc)
             noteDeviceBlock(std::nullopt, rs("compare.rsveraltet"));
@@ -220,6 +228,7 @@ void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
         break;
     case Action::Sample:
         m_reportedDeviceCrc = reception.measurement.configCrc;
+        m_deviceStanding.reported(reception.measurement.configCrc, QDateTime::currentDateTime());
         showAcceptedSample(reception.measurement);
         break;
     }

@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 226> kMessages{{
+constexpr std::array<MessageDefinition, 275> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -242,6 +242,61 @@ constexpr std::array<MessageDefinition, 226> kMessages{{
     {"loop.rsgesamt", "Ergebnis: %1"},
     {"loop.rspunkt", "Punkt"},
     {"loop.rsfehlerspalte", "Abweichung"},
+    // Items too small to be seen or picked, in a template and in the designer.
+    {"unit1.rsvorlageklein", "%1 von <%2> ist kleiner als %3 mm; so ein Element wäre weder zu sehen noch anzuklicken."},
+    {"unit1.rsvorlagelinie", "Die Linie ist kürzer als %1 mm; sie wäre weder zu sehen noch anzuklicken."},
+    // The designer's notes on values it did not take.
+    {"unit1.rsnichtuebernommen", "Nicht übernommen: %1. Ein Element liegt ganz auf der A4-Seite (210 × 297 mm) und ist mindestens 1 mm breit und hoch, eine Linie mindestens 1 mm lang."},
+    {"unit1.rsspaltenungueltig", "Spalten „%1“ nicht übernommen: je Spalte eine Breite von 1 bis 210 mm, getrennt durch „;“ (oder „, “), höchstens %2 Spalten."},
+    {"unit1.rsspaltenzubreit", "Spalten „%1“ nicht übernommen: die Tabelle wäre breiter als die Seite (210 mm)."},
+    {"unit1.rsspaltemittext", "Spalten „%1“ nicht übernommen: Spalte %2 enthält noch Text. Leeren Sie ihre Zellen zuerst."},
+    {"unit1.rskeinezeile", "Keine Zeile eingefügt: eine Tabelle passt ganz auf die A4-Seite und hat höchstens %1 Zeilen."},
+    {"unit1.rsletztezeile", "Die letzte Zeile bleibt: eine Tabelle hat mindestens eine Zeile. Löschen Sie sonst die ganze Tabelle."},
+    // The report variables described in the designer's list.
+    {"unit1.rsvargereat", "Name des Geräts, „Tavix-2x Analog“"},
+    {"unit1.rsvardatei", "Pfad der Konfigurationsdatei, die zuletzt geöffnet oder gespeichert wurde; leer nach dem Start und nach dem Lesen vom Gerät"},
+    {"unit1.rsvarversion", "Version des Programms, z. B. 1.0.0.8"},
+    {"unit1.rsvarmbaw", "Messbereich, z. B. 0..5000µS"},
+    {"unit1.rsvarzk", "Zellkonstante: 1, 01 oder 001"},
+    {"unit1.rsvarzkabgl", "Abgleich der Zellkonstante in Prozent, z. B. -1,5%"},
+    {"unit1.rsvartk", "Temperaturkompensation: Nat, oder Lin mit dem Koeffizienten, z. B. Lin 3,0%"},
+    {"unit1.rsvarreftemp", "Referenztemperatur: 20° oder 25°"},
+    {"unit1.rsvarledgruenmin", "VERTAUSCHT: unterer Schaltpunkt (von) der ROTEN LED, Zeile „rot“ – nicht der grünen"},
+    {"unit1.rsvarledgruenmax", "VERTAUSCHT: oberer Schaltpunkt (bis) der ROTEN LED, Zeile „rot“ – nicht der grünen"},
+    {"unit1.rsvarledrotmin", "VERTAUSCHT: unterer Schaltpunkt (von) der GRÜNEN LED, Zeile „grün“ – nicht der roten"},
+    {"unit1.rsvarledrotmax", "VERTAUSCHT: oberer Schaltpunkt (bis) der GRÜNEN LED, Zeile „grün“ – nicht der roten"},
+    {"unit1.rsvarquelle", "Quelle des Analogausgangs %1: LF oder Temperatur"},
+    {"unit1.rsvarsignal", "Signal des Analogausgangs %1: 0..20mA oder 4..20mA"},
+    // The commissioning record: where the screen's configuration stands with the device.
+    {"record.rsnichtaufgeraet", "nicht auf dem Gerät"},
+    {"record.rsgeschrieben", "geschrieben am %1"},
+    {"record.rsgelesen", "gelesen am %1"},
+    {"record.rsbestaetigt", "durch die Prüfsumme der Messung bestätigt am %1"},
+    {"record.rsundbestaetigt", ", durch Messung bestätigt am %1"},
+    {"record.rsnichtverbunden", "nicht verbunden"},
+    {"record.rskeinedatei", "keine Datei"},
+    {"record.rsdateigeaendert", "%1 (die Einstellungen wurden seitdem geändert)"},
+    {"record.rskeinschleifentest", "kein Schleifentest mit diesem Gerät"},
+    {"record.rsmitkonfig", "Konfiguration %1"},
+    {"record.rsandere", "(nicht die gedruckte)"},
+    {"record.rstknat", "nichtlinear, natürliche Wässer"},
+    {"record.rstklin", "linear, %1 %/K"},
+    // The record's variables described in the designer's list.
+    {"record.rsvardruckdatum", "Datum und Uhrzeit des Drucks (langes Datum der Systemeinstellungen, 24 Stunden)"},
+    {"record.rsvarusbgeraet", "Das angeschlossene Gerät: Hersteller und Produkt, wie es sich am USB meldet, oder „nicht verbunden“"},
+    {"record.rsvarkonfigcrc", "Prüfsumme (CRC-16) der Konfiguration auf dem Bildschirm, z. B. 0x1A2B"},
+    {"record.rsvarkonfigstand", "Ob die Konfiguration auf dem Gerät ist: geschrieben, gelesen oder durch die Messung bestätigt, mit Datum und Uhrzeit"},
+    {"record.rsvardateisha256", "Die ersten 16 Stellen der SHA-256-Prüfsumme der Konfigurationsdatei, wie geöffnet oder gespeichert"},
+    {"record.rsvarmessbereich", "Messbereich mit Einheit, z. B. 0 … 5.000 µS/cm"},
+    {"record.rsvarzellkonstante", "Zellkonstante mit Einheit, z. B. 0,01 cm⁻¹"},
+    {"record.rsvartk", "Temperaturkompensation in Worten, z. B. linear, 2,0 %/K"},
+    {"record.rsvarskala", "Skalierung des Analogausgangs %1, z. B. 4 mA = 0 µS/cm, 20 mA = 5.000 µS/cm"},
+    {"record.rsvarschleifentest", "Der letzte Schleifentest mit diesem Gerät: Ergebnis, Techniker, Toleranz, Zeit und Konfiguration"},
+    {"record.rsvarschleifentesttabelle", "Die Punkte des letzten Schleifentests als Tabelle in mehreren Zeilen, für eine Schrift fester Breite"},
+    // The loop check's table on the record.
+    {"loop.rsmesswert", "Messwert"},
+    {"loop.rssoll", "Sollwert"},
+    {"record.rsundbestaetigtum", ", durch Messung bestätigt um %1"},
 }};
 
 const MessageDefinition *findDefinition(QStringView key)

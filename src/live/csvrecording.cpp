@@ -84,7 +84,7 @@ QString csvRow(const QDateTime &time, const wire::LiveSample &sample, quint16 co
                    formatGeneral(v.conductivity), formatGeneral(v.conductivityComp), rangeEntryText(sample.rangeIndex),
                    cellConstantText(sample.cellConstant),
                    // "0x" keeps spreadsheets from reading 1E05 as a number.
-                   QStringLiteral("0x") + QStringLiteral("%1").arg(configChecksum, 4, 16, QLatin1Char('0')).toUpper(),
+                   checksumText(configChecksum),
                    programVersion});
 }
 

@@ -68,7 +68,6 @@ void TForm1::wireLoopCheckControls()
         setLivePolling(m_pollingBeforeLoopCheck);
         m_lastTechnician = record.technician;
         const QJsonObject json = loop::recordJson(check, record);
-        m_loopChecks.insert(deviceKey(record.manufacturer, record.product), json);
         tavix::journal::JournalEntry entry = journalEntry(tavix::journal::Action::LoopCheck);
         entry.time = record.time;
         entry.manufacturer = record.manufacturer;
@@ -104,9 +103,23 @@ void TForm1::BtnSchleifentestClick()
         m_loopCheck->showCheck();
 }
 
-QJsonObject TForm1::latestLoopCheck() const
+std::optional<tavix::journal::JournalEntry> TForm1::latestLoopCheckEntry() const
 {
     if (!EasyHID1->IsConnected())
-        return QJsonObject();
-    return m_loopChecks.value(deviceKey(EasyHID1->ManufacturerString(), EasyHID1->ProductString()));
+        return std::nullopt;
+    // Also a check of an earlier session, as the journal keeps it.
+    const QString device = deviceKey(EasyHID1->ManufacturerString(), EasyHID1->ProductString());
+    const QList<tavix::journal::JournalRecord> records = m_journal->entries();
+    for (auto it = records.crbegin(); it != records.crend(); ++it) {
+        if (it->entry.action == tavix::journal::Action::LoopCheck
+            && deviceKey(it->entry.manufacturer, it->entry.product) == device)
+            return it->entry;
+    }
+    return std::nullopt;
+}
+
+QJsonObject TForm1::latestLoopCheck() const
+{
+    const std::optional<tavix::journal::JournalEntry> entry = latestLoopCheckEntry();
+    return entry ? entry->loopCheck : QJsonObject();
 }

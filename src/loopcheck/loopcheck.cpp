@@ -287,6 +287,87 @@ QStringList summaryLines(const QJsonObject &json)
     return lines;
 }
 
+QString resultLine(const QJsonObject &json)
+{
+    QStringList parts;
+    const QString outcome = json.value(QStringLiteral("outcome")).toString();
+    for (Outcome o : {Outcome::Passed, Outcome::Failed, Outcome::Incomplete}) {
+        if (outcomeKey(o) == outcome)
+            parts << outcomeText(o);
+    }
+    const QString technician = json.value(QStringLiteral("technician")).toString();
+    if (!technician.isEmpty())
+        parts << rs("loop.rstechniker") + QStringLiteral(": ") + technician;
+    if (json.value(QStringLiteral("tolerance")).isDouble()) {
+        parts << rs("loop.rstoleranz") + QStringLiteral(": ")
+                + formatGeneral(json.value(QStringLiteral("tolerance")).toDouble()) + QStringLiteral(" % ")
+                + rs("loop.rsderspanne");
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QStringList tableLines(const QJsonObject &json)
+{
+    const QJsonArray points = json.value(QStringLiteral("points")).toArray();
+    if (points.isEmpty())
+        return {};
+    const QJsonArray outputs = json.value(QStringLiteral("outputs")).toArray();
+    // Cells row by row: the nominal current, then three per output.
+    QList<QStringList> rows;
+    QStringList header{rs("loop.rssoll")};
+    for (int o = 0; o < 2; ++o)
+        header << rs("loop.rsmesswert") << rs("loop.rsfehlerspalte") << rs("loop.rsergebnis");
+    rows << header;
+    for (const QJsonValue &v : points) {
+        const QJsonObject p = v.toObject();
+        QStringList row{stored(p.value(QStringLiteral("mA")).toDouble()) + QStringLiteral(" mA")};
+        for (int o = 0; o < 2; ++o) {
+            const QJsonObject out = p.value(o == 0 ? QStringLiteral("out1") : QStringLiteral("out2")).toObject();
+            const std::optional<Verdict> verdict = verdictFromKey(out.value(QStringLiteral("verdict")).toString());
+            if (!verdict || *verdict == Verdict::NotChecked) {
+                row << QStringLiteral("–") << QString() << QString();
+                continue;
+            }
+            const bool read = out.value(QStringLiteral("reading")).isDouble();
+            row << (read ? stored(out.value(QStringLiteral("reading")).toDouble()) + QStringLiteral(" mA") : QString())
+                << (read ? signedPercent(out.value(QStringLiteral("percent")).toDouble()) : QString())
+                << verdictText(*verdict);
+        }
+        rows << row;
+    }
+    QList<qsizetype> widths(header.size(), 0);
+    for (const QStringList &row : rows) {
+        for (qsizetype c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], row[c].size());
+    }
+    const QString gap(2, QLatin1Char(' '));
+    const auto trimmedEnd = [](QString line) {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        return line;
+    };
+    // The outputs' names over their three columns, widened when a name is longer.
+    QString title = QString(widths[0], QLatin1Char(' '));
+    for (int o = 0; o < 2; ++o) {
+        QString name = rs("loop.rsausgang").arg(o + 1);
+        const QString signal = outputs.at(o).toObject().value(QStringLiteral("signal")).toString();
+        if (!signal.isEmpty())
+            name += QStringLiteral(" (") + signal + QLatin1Char(')');
+        const qsizetype span = widths[1 + 3 * o] + widths[2 + 3 * o] + widths[3 + 3 * o] + 2 * gap.size();
+        if (name.size() > span)
+            widths[3 + 3 * o] += name.size() - span;
+        title += gap + name.leftJustified(std::max(span, name.size()));
+    }
+    QStringList lines{trimmedEnd(title)};
+    for (const QStringList &row : rows) {
+        QString line = row[0].rightJustified(widths[0]);
+        for (qsizetype c = 1; c < row.size(); ++c)
+            line += gap + row[c].leftJustified(widths[c]);
+        lines << trimmedEnd(line);
+    }
+    return lines;
+}
+
 QString csvHeader()
 {
     const auto field = [](const char *key) { return live::csvField(rs(key)); };
@@ -302,7 +383,7 @@ QStringList csvLines(const LoopCheck &check, const Record &record)
 {
     const QString device = (record.manufacturer + QLatin1Char(' ') + record.product).trimmed();
     const QString checksum = record.configChecksum
-        ? QStringLiteral("0x") + QStringLiteral("%1").arg(*record.configChecksum, 4, 16, QLatin1Char('0')).toUpper()
+        ? checksumText(*record.configChecksum)
         : QString();
     QStringList lines;
     for (const Point &p : check.points()) {

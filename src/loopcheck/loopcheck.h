@@ -119,6 +119,11 @@ QJsonObject recordJson(const LoopCheck &check, const Record &record);
 // A record read back, as lines for a person: the technician, the outcome,
 // and one line per point. Tolerates records of other shapes.
 QStringList summaryLines(const QJsonObject &json);
+// The outcome, the technician and the tolerance in one line.
+QString resultLine(const QJsonObject &json);
+// The points as a table for a fixed-width font: the nominal current, then
+// each output's reading, error in % of the span and verdict.
+QStringList tableLines(const QJsonObject &json);
 
 // The CSV export: header and lines, in the conventions of the live
 // recording (";" separator, decimal comma, ISO 8601 time with offset);

@@ -7,7 +7,11 @@
 #include "ui_Unit1.h"
 
 #include "app/fileversion.h"
+#include "device/EasyHID.h"
+#include "device/wireformat.h"
 #include "i18n/messages.h"
+#include "journal/journal.h"
+#include "loopcheck/loopcheck.h"
 #include "report/frreport.h"
 #include "report/reportvariables.h"
 
@@ -35,6 +39,16 @@ void TForm1::wireReportControls()
     frReport1 = new TfrReport(this);
     frReport1->setObjectName(QStringLiteral("frReport1"));
     frReport1->OnGetValue = [this](const QString &ParName, QVariant &ParValue) { frReport1GetValue(ParName, ParValue); };
+    frReport1->templatesFolder = QDir(m_environment.programDir).filePath(QStringLiteral("reports"));
+    frReport1->suggestPdfName = [this] {
+        // The file's name ties the PDF to the configuration; else the device's.
+        QString base = QFileInfo(CurrentFileName).completeBaseName();
+        if (base.isEmpty() && EasyHID1->IsConnected())
+            base = EasyHID1->ProductString();
+        if (base.isEmpty())
+            base = rs("unit1.rsname");
+        return tavix::report::suggestedPdfName(base, QDate::currentDate());
+    };
     connect(ui->BtnDrucken, &QPushButton::clicked, this, &TForm1::BtnDruckenClick);
     connect(ui->BtnReportEdit, &QToolButton::clicked, this, &TForm1::BtnReportEditClick);
 }
@@ -63,7 +77,12 @@ void TForm1::BtnDruckenClick()
 
 void TForm1::BtnReportEditClick()
 {
-    if (frReport1->LoadFromFile(reportTemplatePath()))
+    const QString path = reportTemplatePath();
+    // Unsaved changes of an open designer are settled first, so the designer
+    // opens on the file as it is on disk after that.
+    if (!frReport1->closeDesigner())
+        return;
+    if (frReport1->LoadFromFile(path))
         frReport1->DesignReport();
 }
 
@@ -93,7 +112,34 @@ tavix::report::ReportControls TForm1::reportControls() const
     c.analog2Signal = ui->CB_Analog2Out->currentIndex();
     c.sourceConductivity = rs("unit1.rsquellelf");
     c.sourceTemperature = rs("unit1.rsquelletemp");
+
+    c.printedAt = QDateTime::currentDateTime();
+    c.connected = EasyHID1->IsConnected();
+    if (c.connected) {
+        c.usbManufacturer = EasyHID1->ManufacturerString();
+        c.usbProduct = EasyHID1->ProductString();
+    }
+    c.rangeText = ui->CB_Messbereich->currentText();
+    c.configCrc = tavix::wire::configBlockFrom(deviceConfig()).crc();
+    c.standing = m_deviceStanding.standingOf(c.configCrc);
+    if (!CurrentFileName.isEmpty()) {
+        c.fileSha256 = m_currentFileSha256;
+        c.fileMatchesScreen = m_currentFileCrc == c.configCrc;
+    }
+    if (const std::optional<tavix::journal::JournalEntry> entry = latestLoopCheckEntry()) {
+        c.loopCheck = tavix::report::ReportControls::LoopCheck{entry->time, tavix::loopcheck::resultLine(entry->loopCheck),
+                                                              tavix::loopcheck::tableLines(entry->loopCheck),
+                                                              entry->checksumAfter};
+    }
     return c;
+}
+
+void TForm1::noteCurrentFile(const QByteArray &sha256)
+{
+    // The screen as it stands once the file is saved or opened: a later
+    // edit makes the printed hash no longer the screen's.
+    m_currentFileSha256 = QString::fromLatin1(sha256);
+    m_currentFileCrc = tavix::wire::configBlockFrom(deviceConfig()).crc();
 }
 
 void TForm1::frReport1GetValue(const QString &ParName, QVariant &ParValue)

@@ -2,6 +2,7 @@
 
 #include "ui_frdesigner.h"
 
+#include "app/numbertext.h"
 #include "i18n/languageswitch.h"
 #include "i18n/messages.h"
 #include "report/frreport.h"
@@ -17,8 +18,10 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QStyle>
 
 #include <cmath>
+#include <optional>
 
 using tavix::i18n::rs;
 namespace report = tavix::report;
@@ -41,12 +44,30 @@ QPointF placeForNew(const report::ReportTemplate &page, int selection)
     return {20, 20};
 }
 
+// "74; 50,5; 50": with the decimal comma of every other field, and a
+// separator that cannot be taken for it.
 QString widthsText(const QList<double> &columns)
 {
     QStringList parts;
     for (const double width : columns)
-        parts.append(QString::number(width, 'g', 6));
-    return parts.join(QStringLiteral(", "));
+        parts.append(tavix::formatGeneral(width));
+    return parts.join(QStringLiteral("; "));
+}
+
+// Widths as typed: "80; 60,5" or "80, 60,5". A semicolon always separates;
+// a comma separates where a blank or the end follows it, and is the decimal
+// comma otherwise. A full stop is a decimal point as in the file.
+std::optional<QList<double>> parseWidths(const QString &text)
+{
+    static const QRegularExpression separator(QStringLiteral(";|,(?=\\s|$)"));
+    QList<double> widths;
+    for (const QString &part : text.split(separator)) {
+        double width = 0;
+        if (!tavix::parseDecimal(part.trimmed().replace(QLatin1Char('.'), QLatin1Char(',')), &width))
+            return std::nullopt;
+        widths.append(width);
+    }
+    return widths;
 }
 
 } // namespace
@@ -149,8 +170,8 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent *event)
         item.x2 = std::clamp(item.x2 + dx, 0.0, report::PageWidth);
         item.y2 = std::clamp(item.y2 + dy, 0.0, report::PageHeight);
     } else {
-        item.width = std::clamp(item.width + dx, 1.0, report::PageWidth - item.x);
-        item.height = std::clamp(item.height + dy, 1.0, report::PageHeight - item.y);
+        item.width = std::clamp(item.width + dx, report::MinItemSize, report::PageWidth - item.x);
+        item.height = std::clamp(item.height + dy, report::MinItemSize, report::PageHeight - item.y);
     }
     if (item == m_template->items[m_selection])
         return;
@@ -202,9 +223,14 @@ TfrDesigner::TfrDesigner(TfrReport *report, QWidget *owner)
     ui->CanvasScroll->setWidget(m_canvas);
     ui->CanvasScroll->setBackgroundRole(QPalette::Dark);
     ui->VariableList->addItems(report::variableNames());
-    ui->VariableList->setCurrentRow(0);
+    // The warning sign of a crossed variable no taller than its name.
+    const int line = ui->VariableList->fontMetrics().height();
+    ui->VariableList->setIconSize(QSize(line, line));
+    describeVariables();
+    ui->NoticeLabel->setStyleSheet(QStringLiteral("color: #b71c1c;"));
     ui->TableCells->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     wireControls();
+    ui->VariableList->setCurrentRow(0);
     showSelection();
 }
 
@@ -251,7 +277,11 @@ void TfrDesigner::wireControls()
         itemMoved(selectedItem());
     });
 
-    connect(m_canvas, &DesignCanvas::selectionChanged, this, &TfrDesigner::showSelection);
+    connect(ui->VariableList, &QListWidget::currentItemChanged, this, &TfrDesigner::showVariableHint);
+    connect(m_canvas, &DesignCanvas::selectionChanged, this, [this] {
+        setNotice(QString());
+        showSelection();
+    });
     connect(m_canvas, &DesignCanvas::itemChanged, this, &TfrDesigner::itemMoved);
     connect(m_canvas, &DesignCanvas::deleteRequested, this, &TfrDesigner::BtnDeleteClick);
 }
@@ -263,6 +293,7 @@ void TfrDesigner::openTemplate(const report::ReportTemplate &page, const QString
     m_canvas->setTemplate(&m_template);
     m_canvas->setZoom(1.0);
     showSelection();
+    setNotice(QString());
     setModified(false);
     ui->StatusLabel->setText(QDir::toNativeSeparators(m_fileName));
 }
@@ -304,8 +335,8 @@ void TfrDesigner::showSelection()
     ui->CheckBold->setEnabled(hasText);
     ui->AlignBox->setEnabled(item && kind == ItemKind::Text);
     // A line's size is the way to its end, which may point up or left.
-    ui->SpinWidth->setMinimum(isLine ? -report::PageWidth : 0);
-    ui->SpinHeight->setMinimum(isLine ? -report::PageHeight : 0);
+    ui->SpinWidth->setMinimum(isLine ? -report::PageWidth : report::MinItemSize);
+    ui->SpinHeight->setMinimum(isLine ? -report::PageHeight : report::MinItemSize);
     if (item) {
         const QRectF box = item->bounds();
         ui->SpinX->setValue(item->x);
@@ -351,40 +382,93 @@ void TfrDesigner::applyPanel()
     report::ReportItem *item = selected();
     if (m_filling || !item)
         return;
-    const report::ReportItem before = *item;
-    if (item->kind == ItemKind::Line) {
+    report::ReportItem changed = *item;
+    const QRectF was = item->bounds();
+    changed.x = fieldValue(ui->SpinX, item->x);
+    changed.y = fieldValue(ui->SpinY, item->y);
+    if (changed.kind == ItemKind::Line) {
         // The start moves, the way to the end stays.
-        item->x = ui->SpinX->value();
-        item->y = ui->SpinY->value();
-        item->x2 = item->x + ui->SpinWidth->value();
-        item->y2 = item->y + ui->SpinHeight->value();
-    } else {
-        item->x = ui->SpinX->value();
-        item->y = ui->SpinY->value();
-        if (item->kind != ItemKind::Table) {
-            item->width = ui->SpinWidth->value();
-            item->height = ui->SpinHeight->value();
+        changed.x2 = changed.x + fieldValue(ui->SpinWidth, item->x2 - item->x);
+        changed.y2 = changed.y + fieldValue(ui->SpinHeight, item->y2 - item->y);
+        if (std::hypot(changed.x2 - changed.x, changed.y2 - changed.y) < report::MinItemSize) {
+            changed.x2 = changed.x + (item->x2 - item->x);
+            changed.y2 = changed.y + (item->y2 - item->y);
+        }
+    } else if (changed.kind != ItemKind::Table) {
+        changed.width = fieldValue(ui->SpinWidth, was.width());
+        changed.height = fieldValue(ui->SpinHeight, was.height());
+    }
+    changed.fontSize = fieldValue(ui->SpinFontSize, item->fontSize);
+    changed.bold = ui->CheckBold->isChecked();
+    changed.align = static_cast<report::Align>(qBound(0, ui->AlignBox->currentIndex(), 2));
+    if (changed.kind == ItemKind::Text)
+        changed.text = ui->TextEdit->toPlainText();
+    if (changed.kind == ItemKind::Table) {
+        report::ReportItem resized = changed;
+        resized.rowHeight = fieldValue(ui->SpinRowHeight, item->rowHeight);
+        if (report::fitsOnPage(resized))
+            changed.rowHeight = resized.rowHeight;
+    }
+    report::keepOnPage(changed);
+
+    // Each field whose value the item did not take is named.
+    const QRectF box = changed.bounds();
+    const bool isLine = changed.kind == ItemKind::Line;
+    const std::pair<QDoubleSpinBox *, double> fields[] = {
+        {ui->SpinX, changed.x},
+        {ui->SpinY, changed.y},
+        {ui->SpinWidth, isLine ? changed.x2 - changed.x : box.width()},
+        {ui->SpinHeight, isLine ? changed.y2 - changed.y : box.height()},
+        {ui->SpinRowHeight, changed.rowHeight},
+    };
+    QStringList refused;
+    for (const auto &[spin, taken] : fields) {
+        const bool shown = spin->isEnabled() && (spin != ui->SpinRowHeight || changed.kind == ItemKind::Table);
+        if (shown && fieldValue(spin, taken) != taken) {
+            const auto *label = qobject_cast<QLabel *>(ui->PositionLayout->labelForField(spin));
+            const auto *tableLabel = qobject_cast<QLabel *>(ui->ColumnsLayout->labelForField(spin));
+            const QString name = (label ? label->text() : tableLabel ? tableLabel->text() : QString()).remove(QLatin1Char('&'));
+            refused.append(name + QLatin1Char(' ') + spin->textFromValue(spin->value()));
         }
     }
-    item->fontSize = ui->SpinFontSize->value();
-    item->bold = ui->CheckBold->isChecked();
-    item->align = static_cast<report::Align>(qBound(0, ui->AlignBox->currentIndex(), 2));
-    if (item->kind == ItemKind::Text)
-        item->text = ui->TextEdit->toPlainText();
-    if (item->kind == ItemKind::Table) {
-        const double rowHeight = ui->SpinRowHeight->value();
-        report::ReportItem resized = *item;
-        resized.rowHeight = rowHeight;
-        if (report::fitsOnPage(resized))
-            item->rowHeight = rowHeight;
+    if (changed != *item) {
+        *item = changed;
+        m_canvas->update();
+        setModified(true);
     }
-    report::keepOnPage(*item);
-    if (*item == before)
-        return;
-    m_canvas->update();
-    setModified(true);
-    // Values the page did not allow show as they are now.
+    setNotice(refused.isEmpty() ? QString() : rs("unit1.rsnichtuebernommen").arg(refused.join(QStringLiteral(", "))));
+    // The panel shows the item as it is now.
     showSelection();
+}
+
+double TfrDesigner::fieldValue(const QDoubleSpinBox *spin, double own)
+{
+    // A field rounds to its decimals: while it still shows the item's value,
+    // that value stays as it is (a template may hold 12.25 mm).
+    return std::abs(spin->value() - own) <= 0.5 * std::pow(10.0, -spin->decimals()) + 1e-9 ? own : spin->value();
+}
+
+void TfrDesigner::setNotice(const QString &text)
+{
+    ui->NoticeLabel->setText(text);
+}
+
+void TfrDesigner::describeVariables()
+{
+    for (int i = 0; i < ui->VariableList->count(); ++i) {
+        QListWidgetItem *entry = ui->VariableList->item(i);
+        entry->setToolTip(report::variableDescription(entry->text()));
+        // The crossed LED variables carry the other row than their names say.
+        entry->setIcon(report::isCrossedVariable(entry->text()) ? style()->standardIcon(QStyle::SP_MessageBoxWarning)
+                                                                : QIcon());
+    }
+    showVariableHint();
+}
+
+void TfrDesigner::showVariableHint()
+{
+    const QListWidgetItem *current = ui->VariableList->currentItem();
+    ui->VariableHint->setText(current ? current->toolTip() : QString());
 }
 
 void TfrDesigner::itemMoved(int)
@@ -412,44 +496,56 @@ void TfrDesigner::applyColumns()
     report::ReportItem *item = selected();
     if (m_filling || !item || item->kind != ItemKind::Table)
         return;
-    QList<double> widths;
-    bool ok = true;
-    // "80, 60" or "80; 60"; decimals with a full stop, as in the file.
-    static const QRegularExpression separator(QStringLiteral("[,;]"));
-    const QStringList parts = ui->ColumnsEdit->text().split(separator);
-    for (const QString &part : parts) {
-        bool number = false;
-        const double width = part.trimmed().toDouble(&number);
-        ok = ok && number && width >= 1 && width <= report::PageWidth;
-        widths.append(width);
-    }
+    const QString typed = ui->ColumnsEdit->text().trimmed();
+    const std::optional<QList<double>> widths = parseWidths(typed);
     report::ReportItem changed = *item;
-    changed.columns = widths;
-    for (report::TableRow &row : changed.rows) {
-        if (row.cells.size() > widths.size())
-            row.cells.resize(widths.size());
+    QString refusal;
+    if (!widths || widths->size() > report::MaxColumns
+        || std::any_of(widths->begin(), widths->end(), [](double w) { return w < 1 || w > report::PageWidth; })) {
+        refusal = rs("unit1.rsspaltenungueltig").arg(typed).arg(report::MaxColumns);
+    } else {
+        changed.columns = *widths;
+        for (report::TableRow &row : changed.rows) {
+            // A column goes only when it is empty: its texts are not lost unseen.
+            for (qsizetype c = widths->size(); c < row.cells.size() && refusal.isEmpty(); ++c) {
+                if (!row.cells[c].text.isEmpty())
+                    refusal = rs("unit1.rsspaltemittext").arg(typed).arg(c + 1);
+            }
+            if (row.cells.size() > widths->size())
+                row.cells.resize(widths->size());
+        }
+        if (refusal.isEmpty() && !report::fitsOnPage(changed))
+            refusal = rs("unit1.rsspaltenzubreit").arg(typed);
     }
-    if (ok && widths.size() <= report::MaxColumns && report::fitsOnPage(changed) && changed != *item) {
+    if (refusal.isEmpty() && changed != *item) {
         report::keepOnPage(changed);
         *item = changed;
         setModified(true);
         m_canvas->update();
     }
+    setNotice(refusal);
     showSelection(); // a width list the page does not take shows the old one again
 }
 
 void TfrDesigner::BtnAddRowClick()
 {
     report::ReportItem *item = selected();
-    if (!item || item->kind != ItemKind::Table || item->rows.size() >= report::MaxRows)
+    if (!item || item->kind != ItemKind::Table)
         return;
+    if (item->rows.size() >= report::MaxRows) {
+        setNotice(rs("unit1.rskeinezeile").arg(report::MaxRows));
+        return;
+    }
     report::ReportItem changed = *item;
     const int at = ui->TableCells->currentRow() + 1;
     report::TableRow row;
     row.cells.resize(changed.columns.size());
     changed.rows.insert(qBound(0, at, int(changed.rows.size())), row);
-    if (!report::fitsOnPage(changed))
+    if (!report::fitsOnPage(changed)) {
+        setNotice(rs("unit1.rskeinezeile").arg(report::MaxRows));
         return;
+    }
+    setNotice(QString());
     report::keepOnPage(changed);
     *item = changed;
     setModified(true);
@@ -462,8 +558,13 @@ void TfrDesigner::BtnRemoveRowClick()
 {
     report::ReportItem *item = selected();
     const int row = ui->TableCells->currentRow();
-    if (!item || item->kind != ItemKind::Table || item->rows.size() <= 1 || row < 0 || row >= item->rows.size())
+    if (!item || item->kind != ItemKind::Table || row < 0 || row >= item->rows.size())
         return;
+    if (item->rows.size() <= 1) {
+        setNotice(rs("unit1.rsletztezeile"));
+        return;
+    }
+    setNotice(QString());
     item->rows.removeAt(row);
     setModified(true);
     m_canvas->update();
@@ -538,8 +639,7 @@ bool TfrDesigner::pickImage(report::ReportItem &item)
                                         + QLatin1Char('\n') + reader.errorString());
         return false;
     }
-    // Beside the template the name stays short and moves with the folder.
-    item.source = folder.isEmpty() ? QFileInfo(path).absoluteFilePath() : QDir(folder).relativeFilePath(path);
+    item.source = pictureName(QFileInfo(path).absoluteFilePath(), folder);
     item.image = image;
     return true;
 }
@@ -585,6 +685,38 @@ void TfrDesigner::BtnPreviewClick()
     m_report->showPrepared(m_template, QFileInfo(m_fileName).fileName());
 }
 
+QString TfrDesigner::picturePath(const QString &source) const
+{
+    // A name kept for the templates folder, in a template saved elsewhere.
+    const QString templates = m_report->templatesFolder;
+    if (!templates.isEmpty() && QDir(m_template.folder) != QDir(templates)) {
+        const QString there = QDir(templates).absoluteFilePath(source);
+        if (isUnder(there, templates) && QFileInfo(there).isFile())
+            return QDir::cleanPath(there);
+    }
+    return QDir::cleanPath(QDir(m_template.folder).absoluteFilePath(source));
+}
+
+QString TfrDesigner::pictureName(const QString &path, const QString &folder) const
+{
+    // A template saved elsewhere is there to be copied into the templates
+    // folder: a picture of that folder keeps its name as seen from it, any
+    // other picture its full path, so the copy finds both. In the
+    // templates folder itself a name is relative and moves with the folder.
+    const QString templates = m_report->templatesFolder;
+    if (templates.isEmpty())
+        return folder.isEmpty() ? path : QDir(folder).relativeFilePath(path);
+    if (isUnder(path, templates) || QDir(folder) == QDir(templates))
+        return QDir(templates).relativeFilePath(path);
+    return path;
+}
+
+bool TfrDesigner::isUnder(const QString &path, const QString &folder)
+{
+    const QString inside = QDir(folder).relativeFilePath(path);
+    return !inside.isEmpty() && !inside.startsWith(QLatin1String("../")) && inside != u".." && QFileInfo(inside).isRelative();
+}
+
 bool TfrDesigner::writeTo(const QString &fileName)
 {
     QString reason;
@@ -614,13 +746,11 @@ bool TfrDesigner::saveAs()
         return false;
     if (!fileName.endsWith(QLatin1String(".lrf"), Qt::CaseInsensitive))
         fileName += QLatin1String(".lrf");
-    // Pictures named relative to the old folder are named relative to the new one.
     report::ReportTemplate moved = m_template;
-    const QDir oldFolder(m_template.folder);
     const QDir newFolder(QFileInfo(fileName).absolutePath());
     for (report::ReportItem &item : moved.items) {
         if (item.kind == ItemKind::Image && QFileInfo(item.source).isRelative())
-            item.source = newFolder.relativeFilePath(oldFolder.absoluteFilePath(item.source));
+            item.source = pictureName(picturePath(item.source), newFolder.absolutePath());
     }
     moved.folder = newFolder.absolutePath();
     const report::ReportTemplate kept = m_template;
@@ -662,6 +792,7 @@ void TfrDesigner::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         tavix::i18n::retranslateWindow(this, [this] { ui->retranslateUi(this); });
         updateTitle();
+        describeVariables();
     }
     QWidget::changeEvent(event);
 }

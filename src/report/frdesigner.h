@@ -13,6 +13,7 @@
 #include <memory>
 
 namespace Ui { class TfrDesigner; }
+class QDoubleSpinBox;
 class TfrReport;
 
 // The page of the designer: items are selected and moved with the mouse or
@@ -105,9 +106,16 @@ private:
     void applyPanel();           // the panel into the selected item
     void applyCellText(int row, int column);
     void applyColumns();
+    void setNotice(const QString &text); // why a value was not taken; empty: none
+    static double fieldValue(const QDoubleSpinBox *spin, double own); // the field's value for the item
+    void describeVariables();
+    void showVariableHint();
     void itemMoved(int index);
     bool pickImage(tavix::report::ReportItem &item);
     bool writeTo(const QString &fileName);
+    QString picturePath(const QString &source) const;  // where a picture's file is
+    QString pictureName(const QString &path, const QString &folder) const;  // its name in a template of `folder`
+    static bool isUnder(const QString &path, const QString &folder);
     void setModified(bool modified);
     void updateTitle();
 

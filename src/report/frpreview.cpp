@@ -119,7 +119,9 @@ bool TfrPreview::printOn(QPrinter *printer)
     QPainter painter;
     if (!painter.begin(printer))
         return false;
-    report::paintReport(painter, m_page);
+    // Paper other than A4 portrait, chosen in the print dialog, gets the
+    // whole page made smaller to fit rather than cut off.
+    report::paintReportFitted(painter, m_page, QRectF(QPointF(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size()));
     return painter.end();
 }
 
@@ -141,7 +143,7 @@ void TfrPreview::BtnPrintClick()
 void TfrPreview::BtnPdfClick()
 {
     QString path = m_report->askFilePath(this, TfrReport::FileKind::Pdf, ui->BtnPdf->text().remove(QLatin1Char('&')),
-                                         QString());
+                                         m_report->suggestPdfName ? m_report->suggestPdfName() : QString());
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

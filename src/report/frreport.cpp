@@ -5,6 +5,7 @@
 #include "i18n/messages.h"
 #include "report/frdesigner.h"
 #include "report/frpreview.h"
+#include "report/reportvariables.h"
 #include "report/templatefile.h"
 
 #include <QFileDialog>
@@ -80,15 +81,19 @@ void TfrReport::showPrepared(const report::ReportTemplate &layout, const QString
 {
     // Each variable is asked for once, now: the preview shows the values of
     // this moment, also when the screen changes while it is open.
-    m_prepared = report::prepareReport(layout, [this](const QString &name) {
-        QVariant value;
-        if (OnGetValue)
-            OnGetValue(name, value);
-        return value.toString();
-    });
+    m_prepared = report::prepareReport(
+        layout,
+        [this](const QString &name) {
+            QVariant value;
+            if (OnGetValue)
+                OnGetValue(name, value);
+            return value.toString();
+        },
+        report::isPathVariable);
     if (!m_preview)
         m_preview = new TfrPreview(this, m_owner);
-    m_preview->showReport(m_prepared.page, title);
+    // The document is named by the template's title, when it has one.
+    m_preview->showReport(m_prepared.page, m_prepared.page.title.isEmpty() ? title : m_prepared.page.title);
     tavix::showOver(m_preview, m_owner);
 }
 
@@ -106,6 +111,16 @@ void TfrReport::DesignReport()
     }
     m_designer->openTemplate(m_template, m_fileName);
     tavix::showOver(m_designer, m_owner);
+}
+
+bool TfrReport::closeDesigner()
+{
+    if (m_designer && m_designer->isVisible() && !m_designer->close()) {
+        m_designer->raise();
+        m_designer->activateWindow();
+        return false;
+    }
+    return true;
 }
 
 bool TfrReport::closeWindows()

@@ -46,6 +46,18 @@ public:
     // whether to save them. False when the user keeps it open.
     bool closeWindows();
 
+    // Closes an open designer, which asks about unsaved changes first.
+    // False when the user keeps it open; it is then brought to the front.
+    bool closeDesigner();
+
+    // The file name the PDF is offered under; empty: none.
+    std::function<QString()> suggestPdfName;
+
+    // The program's folder of templates. Pictures in or under it keep their
+    // names relative to it wherever the designer saves a template, so a copy
+    // put back into it finds them.
+    QString templatesFolder;
+
     // Prepares a template (the loaded one, or the designer's) with OnGetValue
     // and shows it in the preview window.
     void showPrepared(const tavix::report::ReportTemplate &report, const QString &title);

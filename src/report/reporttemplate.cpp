@@ -116,6 +116,10 @@ QStringList variablesUsed(const ReportTemplate &report)
                 names.append(name);
         }
     });
+    for (const QString &name : variablesIn(report.title)) {
+        if (!names.contains(name))
+            names.append(name);
+    }
     return names;
 }
 
@@ -128,7 +132,29 @@ QString substitute(const QString &text, const std::function<QString(const QStrin
     return result;
 }
 
-PreparedReport prepareReport(const ReportTemplate &report, const std::function<QString(const QString &)> &valueOf)
+namespace {
+
+// As substitute, noting where the values of path variables went.
+QString substituteNoting(const QString &text, const std::function<QString(const QString &)> &valueOf,
+                         const std::function<bool(const QString &)> &isPath, QList<TextSpan> *paths, int row = -1,
+                         int column = -1)
+{
+    QString result;
+    result.reserve(text.size());
+    scan(text, [&result](QStringView run) { result += run; },
+         [&](const QString &name) {
+             const QString value = valueOf(name);
+             if (isPath && isPath(name) && !value.isEmpty())
+                 paths->append(TextSpan{.start = result.size(), .length = value.size(), .row = row, .column = column});
+             result += value;
+         });
+    return result;
+}
+
+} // namespace
+
+PreparedReport prepareReport(const ReportTemplate &report, const std::function<QString(const QString &)> &valueOf,
+                             const std::function<bool(const QString &)> &isPath)
 {
     PreparedReport prepared;
     for (const QString &name : variablesUsed(report))
@@ -141,12 +167,15 @@ PreparedReport prepareReport(const ReportTemplate &report, const std::function<Q
         return QString();
     };
     prepared.page = report;
+    prepared.page.title = substitute(report.title, lookUp);
     for (ReportItem &item : prepared.page.items) {
         if (item.kind == ItemKind::Text)
-            item.text = substitute(item.text, lookUp);
-        for (TableRow &row : item.rows) {
-            for (TableCell &cell : row.cells)
-                cell.text = substitute(cell.text, lookUp);
+            item.text = substituteNoting(item.text, lookUp, isPath, &item.paths);
+        for (qsizetype r = 0; r < item.rows.size(); ++r) {
+            for (qsizetype c = 0; c < item.rows[r].cells.size(); ++c) {
+                QString &text = item.rows[r].cells[c].text;
+                text = substituteNoting(text, lookUp, isPath, &item.paths, int(r), int(c));
+            }
         }
     }
     return prepared;
@@ -209,8 +238,8 @@ bool fitsOnPage(const ReportItem &item)
 void keepOnPage(ReportItem &item)
 {
     if (item.kind != ItemKind::Line && item.kind != ItemKind::Table) {
-        item.width = std::clamp(item.width, 0.0, PageWidth);
-        item.height = std::clamp(item.height, 0.0, PageHeight);
+        item.width = std::clamp(item.width, MinItemSize, PageWidth);
+        item.height = std::clamp(item.height, MinItemSize, PageHeight);
     } else if (item.kind == ItemKind::Line) {
         item.x = std::clamp(item.x, 0.0, PageWidth);
         item.y = std::clamp(item.y, 0.0, PageHeight);

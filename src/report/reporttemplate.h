@@ -19,11 +19,25 @@ namespace tavix::report {
 
 inline constexpr double PageWidth = 210.0;  // mm
 inline constexpr double PageHeight = 297.0; // mm
+// The least width and height of a box and length of a line, in mm: a smaller
+// item could neither be seen on the page nor picked in the designer.
+inline constexpr double MinItemSize = 1.0;
 
 enum class ItemKind { Text, Line, Rect, Image, Table };
 enum class Align { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 enum class FontFamily { Sans, Serif, Mono };
+
+// A part of a text: where it starts and how many characters it has; in a
+// table, the row and column of its cell.
+struct TextSpan
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    int row = -1;
+    int column = -1;
+    friend bool operator==(const TextSpan &, const TextSpan &) = default;
+};
 
 struct TableCell
 {
@@ -62,6 +76,7 @@ struct ReportItem
     Align align = Align::Left;
     VAlign valign = VAlign::Top;
     QColor color = Qt::black;       // text; the colour of a line
+    QList<TextSpan> paths;          // the file paths in a prepared text or its cells; never in a file
 
     // Frames and fills (text, rectangle, table grid). An invalid colour is none.
     QColor fill;
@@ -93,6 +108,7 @@ struct ReportItem
 struct ReportTemplate
 {
     QList<ReportItem> items;
+    QString title;   // of the printed document (PDF title, print job); may hold variables
     QString folder;  // where image files are looked up; the template's own folder
     friend bool operator==(const ReportTemplate &, const ReportTemplate &) = default;
 };
@@ -119,8 +135,11 @@ struct PreparedReport
 };
 
 // Asks valueOf once for each variable the template uses and fills the
-// values in. The template itself is left as it is.
-PreparedReport prepareReport(const ReportTemplate &report, const std::function<QString(const QString &)> &valueOf);
+// values in. The template itself is left as it is. The values of the
+// variables that isPath names are file paths: their places are noted in
+// the texts, so the page prints their file names whole.
+PreparedReport prepareReport(const ReportTemplate &report, const std::function<QString(const QString &)> &valueOf,
+                             const std::function<bool(const QString &)> &isPath = {});
 
 // ---- Finding ------------------------------------------------------------
 

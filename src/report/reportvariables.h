@@ -5,8 +5,13 @@
 // snapshot is taken afresh for every request, so the report shows what the
 // screen shows at the moment it is prepared.
 
+#include "report/devicestanding.h"
+
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace tavix::report {
 
@@ -34,15 +39,54 @@ struct ReportControls
     int analog2Signal = -1;
     QString sourceConductivity;  // current text of rsquellelf
     QString sourceTemperature;   // current text of rsquelletemp
+
+    // The record of a commissioning: what the page ties to.
+    QDateTime printedAt;
+    bool connected = false;
+    QString usbManufacturer;     // the device's HID strings while connected
+    QString usbProduct;
+    QString rangeText;           // current text of the range selector ("5.000µS")
+    quint16 configCrc = 0;       // of the block as built from the screen
+    DeviceStanding::Standing standing;
+    QString fileSha256;          // hex, of the current file's bytes as opened or saved; empty: none
+    bool fileMatchesScreen = false; // the screen still shows what that file holds
+    // The latest loop check of the connected device, when there is one.
+    struct LoopCheck
+    {
+        QDateTime at;
+        QString result;          // outcome, technician, tolerance
+        QStringList table;       // lines for a fixed-width font
+        std::optional<quint16> configCrc;
+    };
+    std::optional<LoopCheck> loopCheck;
 };
 
-// Every name the program answers, in the order a request is tested.
+// Every name the program answers, in the order a request is tested: those
+// of the configuration, then those of the commissioning record.
 QStringList variableNames();
+QStringList recordVariableNames();
 
 // The text printed for a variable. Names match exactly, case included; an
 // unknown name gives Var n/f:"name", so a misspelt name shows on paper.
 // The LED variables are crossed: LED_gruen_* carry the red row, LED_rot_*
 // the green row.
 QString variableValue(const QString &name, const ReportControls &controls);
+
+// What a variable prints, in a sentence of the current language, for the
+// designer's list; empty for a name the program does not answer.
+QString variableDescription(const QString &name);
+
+// The LED variables whose names say the other colour than the row they carry.
+bool isCrossedVariable(const QString &name);
+
+// The name the PDF of a report is offered under: the configuration file's
+// or the device's name and the date, "anlage3_2026-12-17.pdf". Characters
+// that no file name may hold become "_", so a device's name cannot lead the
+// file into another folder.
+QString suggestedPdfName(const QString &base, const QDate &date);
+
+// Whether a variable's value is a file path ("Caption", "Filename"): the
+// page prints its file name whole.
+bool isPathVariable(const QString &name);
 
 } // namespace tavix::report

@@ -188,8 +188,15 @@ private:
 
     bool box(ReportItem &item)
     {
-        return required("x", 0, PageWidth, &item.x) && required("y", 0, PageHeight, &item.y)
-            && required("width", 0, PageWidth, &item.width) && required("height", 0, PageHeight, &item.height);
+        if (!required("x", 0, PageWidth, &item.x) || !required("y", 0, PageHeight, &item.y)
+            || !required("width", 0, PageWidth, &item.width) || !required("height", 0, PageHeight, &item.height))
+            return false;
+        for (const auto &[name, size] : {std::pair{"width", item.width}, std::pair{"height", item.height}}) {
+            if (size < MinItemSize - Tolerance)
+                return invalid(rs("unit1.rsvorlageklein")
+                                   .arg(QLatin1String(name), element(), QString::number(MinItemSize)));
+        }
+        return true;
     }
 
     bool textStyle(ReportItem &item)
@@ -301,7 +308,15 @@ private:
         return onlyKnownAttributes({"x1", "y1", "x2", "y2", "color", "thickness"})
             && required("x1", 0, PageWidth, &item.x) && required("y1", 0, PageHeight, &item.y)
             && required("x2", 0, PageWidth, &item.x2) && required("y2", 0, PageHeight, &item.y2)
-            && colour("color", &item.color) && number("thickness", 0, 5, &item.borderWidth) && empty();
+            && colour("color", &item.color) && number("thickness", 0, 5, &item.borderWidth) && longEnough(item)
+            && empty();
+    }
+
+    bool longEnough(const ReportItem &line)
+    {
+        if (std::hypot(line.x2 - line.x, line.y2 - line.y) < MinItemSize - Tolerance)
+            return invalid(rs("unit1.rsvorlagelinie").arg(QString::number(MinItemSize)));
+        return true;
     }
 
     bool readRect(ReportItem &item)
@@ -458,8 +473,9 @@ private:
             fail(LoadProblem::WrongVersion, *version);
             return;
         }
-        if (!onlyKnownAttributes({"version"}))
+        if (!onlyKnownAttributes({"version", "title"}))
             return;
+        m_result.report.title = attribute("title").value_or(QString());
         if (!children([this] { return readItem(); }))
             return;
         // After the root: comments and white space only; the parser refuses
@@ -506,6 +522,8 @@ public:
         m_xml.writeStartDocument();
         m_xml.writeStartElement(QLatin1String(RootElement));
         m_xml.writeAttribute(QStringLiteral("version"), QString::number(FormatVersion));
+        if (!report.title.isEmpty())
+            m_xml.writeAttribute(QStringLiteral("title"), report.title);
         for (const ReportItem &item : report.items)
             writeItem(item);
         m_xml.writeEndElement();

@@ -142,6 +142,7 @@ bool renderTrend(const QDir &folder, bool (*save)(QWidget *, const QDir &, const
 // The windows in the shipped languages (after the German renders).
 bool renderTranslatedWindows(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &));
 bool renderReport(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_report.cpp
+bool renderRecord(const QDir &folder); // render_report.cpp
 bool renderJournal(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_journal.cpp
 bool renderCompare(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_compare.cpp
 bool renderLoopCheck(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_loopcheck.cpp
@@ -229,6 +230,7 @@ int main(int argc, char *argv[])
     warning->close();
     ok &= renderTranslatedWindows(folder, save);
     ok &= renderReport(folder, save);
+    ok &= renderRecord(folder);
     ok &= renderTrend(folder, save);
     ok &= renderJournal(folder, save);
     ok &= renderCompare(folder, save);

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,6 +113,17 @@ private slots:
         QCOMPARE(prepared.page.items[1].rows[0].cells[1].text, u"=Gereat"_s);
         QCOMPARE(prepared.page.items[1].rows[1].cells[0].text, u"fest"_s);
         QCOMPARE(loaded.report.items[0].text, u"[Caption] - [Gereat] - [Caption]"_s); // the template stays
+
+        // The document's title is prepared alike; its variables are asked for once too.
+        report::ReportTemplate titled = loaded.report;
+        titled.title = u"[Gereat] · [Version]"_s;
+        asked.clear();
+        QCOMPARE(report::prepareReport(titled, [&asked](const QString &name) {
+                     asked.append(name);
+                     return u'=' + name;
+                 }).page.title,
+                 u"=Gereat · =Version"_s);
+        QCOMPARE(asked, (QStringList{u"Caption"_s, u"Gereat"_s, u"ZK"_s, u"gereat"_s, u"Version"_s}));
     }
 
     // ---- Reading ---------------------------------------------------------
@@ -164,6 +176,16 @@ private slots:
                               << LoadProblem::Invalid << 3 << u"bold"_s;
         QTest::newRow("font size") << page("<text x=\"1\" y=\"1\" width=\"9\" height=\"5\" size=\"0\">a</text>\n")
                                    << LoadProblem::Invalid << 3 << u"size"_s;
+        QTest::newRow("no width") << page("<rect x=\"10\" y=\"10\" width=\"0\" height=\"5\"/>\n")
+                                  << LoadProblem::Invalid << 3 << u"width"_s;
+        QTest::newRow("text lower than 1 mm")
+            << page("<text x=\"10\" y=\"10\" width=\"50\" height=\"0.5\">a</text>\n") << LoadProblem::Invalid << 3
+            << u"height"_s;
+        QTest::newRow("picture of no height")
+            << page("<image x=\"10\" y=\"10\" width=\"20\" height=\"0\" src=\"logo.png\"/>\n")
+            << LoadProblem::Invalid << 3 << u"height"_s;
+        QTest::newRow("line of no length") << page("<line x1=\"10\" y1=\"10\" x2=\"10.5\" y2=\"10.5\"/>\n")
+                                           << LoadProblem::Invalid << 3 << u"1 mm"_s;
         QTest::newRow("off the page") << page(rect + "<rect x=\"200\" y=\"1\" width=\"20\" height=\"5\"/>\n")
                                       << LoadProblem::Invalid << 4 << u"A4"_s;
         QTest::newRow("table longer than the page")
@@ -274,12 +296,14 @@ private slots:
         table.rows = {report::TableRow{{{u"Kopf"_s, report::Align::Center, false}}, true},
                       report::TableRow{{{u"a"_s}, {u"[ZK]"_s, report::Align::Right, true}, {}}, false}};
         original.items = {text, line, rect, image, table};
+        original.title = u"[Gereat] · Bericht & \"Protokoll\""_s;
 
         const QByteArray written = report::writeTemplate(original);
         const report::LoadResult read = report::parseTemplate(written, dir.path());
         QVERIFY2(read.ok(), qPrintable(read.detail + u" line "_s + QString::number(read.line) + u'\n'
                                         + QString::fromUtf8(written)));
         QCOMPARE(read.report.items.size(), original.items.size());
+        QCOMPARE(read.report.title, original.title);
         for (qsizetype i = 0; i < original.items.size(); ++i)
             QVERIFY2(read.report.items[i] == original.items[i], qPrintable(u"item "_s + QString::number(i)));
         QCOMPARE(report::writeTemplate(read.report), written);
@@ -395,6 +419,118 @@ private slots:
         pdf.open(QIODevice::WriteOnly);
         QVERIFY(report::writePdf(loaded.report, &pdf, u"Test"_s));
         QVERIFY(pdf.data().startsWith("%PDF-"));
+    }
+
+    // Header cells in the header colour on the header fill, body cells in
+    // the table's colour.
+    void tableTextColours()
+    {
+        const report::LoadResult loaded = report::parseTemplate(page(
+            "<table x=\"10\" y=\"10\" columns=\"80\" row-height=\"10\" size=\"14\" color=\"#000000\" "
+            "header-fill=\"#1f4e79\" header-color=\"#ffffff\">\n"
+            "<row header=\"true\"><cell>HHHHHHHH</cell></row><row><cell>HHHHHHHH</cell></row>\n</table>\n"), QString());
+        QVERIFY2(loaded.ok(), qPrintable(loaded.detail));
+        const QImage image = report::renderPage(loaded.report, 150);
+        const double perMm = image.dotsPerMeterX() / 1000.0;
+        const auto count = [&](const QRectF &mm, const std::function<bool(QColor)> &is) {
+            int n = 0;
+            for (int y = int(mm.top() * perMm); y < int(mm.bottom() * perMm); ++y) {
+                for (int x = int(mm.left() * perMm); x < int(mm.right() * perMm); ++x)
+                    n += is(image.pixelColor(x, y)) ? 1 : 0;
+            }
+            return n;
+        };
+        const auto light = [](QColor c) { return c.lightness() > 200; };
+        const auto dark = [](QColor c) { return c.lightness() < 60; };
+        const QRectF header(11, 11, 78, 8);
+        const QRectF body(11, 21, 78, 8);
+        QVERIFY2(count(header, light) > 100, "no white text on the header fill");
+        QCOMPARE(count(header, dark), 0);
+        QVERIFY2(count(body, dark) > 100, "no black text in the body row");
+    }
+
+    // A file path, in a table cell or a text: its file name always whole,
+    // its folder shortened as far as needed, nothing wider or lower than
+    // the box, nothing cut through.
+    void pathsKeepTheirFileNames_data()
+    {
+        QTest::addColumn<bool>("oneLine");
+        QTest::addColumn<QString>("before");    // text before the path
+        QTest::addColumn<QSizeF>("boxMm");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("smaller");      // only a smaller font gets the file name in
+        QTest::newRow("table cell") << true << QString() << QSizeF(97, 7.5) << 10.0 << false;
+        QTest::newRow("heading, two lines") << false << u"Datei: "_s << QSizeF(144, 9) << 8.5 << false;
+        QTest::newRow("heading, one line") << false << u"Datei: "_s << QSizeF(144, 4) << 8.5 << false;
+        QTest::newRow("cell narrower than the name") << true << QString() << QSizeF(30, 7.5) << 10.0 << true;
+    }
+
+    void pathsKeepTheirFileNames()
+    {
+        QFETCH(bool, oneLine);
+        QFETCH(QString, before);
+        QFETCH(QSizeF, boxMm);
+        QFETCH(double, points);
+        QFETCH(bool, smaller);
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(23622); // 600 dpi, as the PDF
+        device.setDotsPerMeterY(23622);
+        const double perMm = report::pixelsPerMillimetre(&device);
+        const QSizeF box = boxMm * perMm;
+        report::ReportItem style;
+        style.fontSize = points;
+        style.bold = true;
+        const QString folder = u"C:\\Users\\Techniker\\Documents\\Anlagen\\Werk Nord\\Halle 3\\Becken 12\\"
+                               u"Konfigurationen 2026\\"_s;
+        QStringList printed;
+        for (const QString &name : {u"anlage3_zulauf_links.qob"_s, u"anlage4_zulauf_links.qob"_s}) {
+            const QString text = before + folder + name;
+            const report::TextSetting set = report::setText(
+                text, {report::TextSpan{.start = before.size(), .length = folder.size() + name.size()}}, report::itemFont(style), &device,
+                box, oneLine);
+            const QString lines = set.lines.join(u'\n');
+            printed.append(lines);
+            QVERIFY2(std::any_of(set.lines.begin(), set.lines.end(),
+                                 [&](const QString &line) { return line.endsWith(u'\\' + name); }),
+                     qPrintable(lines));
+            QVERIFY2(!oneLine || set.lines.size() == 1, qPrintable(lines));
+            QVERIFY2(lines.startsWith(before + (smaller ? QString() : u"C:\\"_s)) || smaller, qPrintable(lines));
+            QCOMPARE(set.font.pointSizeF() < points, smaller);
+            const QFontMetricsF metrics(set.font, &device);
+            for (const QString &line : set.lines)
+                QVERIFY2(metrics.horizontalAdvance(line) <= box.width() + 0.5, qPrintable(line));
+            QVERIFY2(set.lines.size() * metrics.lineSpacing() - metrics.leading() <= box.height() + 0.5, qPrintable(lines));
+            // The folder loses no more than it must: with one character more the text would not fit.
+            if (lines.contains(QChar(0x2026)) && !smaller) {
+                const qsizetype kept = QString(lines).remove(u'\n').remove(u' ').size();
+                QVERIFY2(kept >= QString(text).remove(u' ').size() / 3, qPrintable(lines));
+            }
+        }
+        QVERIFY(printed[0] != printed[1]);
+    }
+
+    // Text that does not fit: a cell loses its middle, a text box its last
+    // whole lines.
+    void textThatDoesNotFit()
+    {
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(23622);
+        device.setDotsPerMeterY(23622);
+        const double perMm = report::pixelsPerMillimetre(&device);
+        const QFont font = report::itemFont(report::ReportItem());
+        const QString text = u"Temperaturkompensation nach der Kennlinie natürlicher Wässer (EN 27888)"_s;
+
+        const report::TextSetting cell = report::setText(text, {}, font, &device, QSizeF(40, 7.5) * perMm, true);
+        QCOMPARE(cell.lines.size(), 1);
+        QVERIFY2(cell.lines[0].startsWith(u"Temp"_s) && cell.lines[0].endsWith(u"27888)"_s), qPrintable(cell.lines[0]));
+        QVERIFY(cell.lines[0].contains(QChar(0x2026)));
+
+        const QFontMetricsF metrics(font, &device);
+        const QSizeF box = QSizeF(40, 9) * perMm; // room for two lines of 10 pt
+        const report::TextSetting lines = report::setText(text, {}, font, &device, box, false);
+        QCOMPARE(lines.lines.size(), 2);
+        QVERIFY(QString(text).remove(u' ').startsWith(lines.lines.join(QString()).remove(u' ')));
+        QVERIFY(2 * metrics.lineSpacing() - metrics.leading() <= box.height());
     }
 
     // ---- Finding and editing ---------------------------------------------

@@ -37,6 +37,16 @@ ReportControls screen()
     c.analog2Signal = 1;
     c.sourceConductivity = u"LF"_s;
     c.sourceTemperature = u"Temperatur"_s;
+    c.printedAt = QDateTime(QDate(2026, 12, 17), QTime(16, 5, 9));
+    c.connected = true;
+    c.usbManufacturer = u"QOB"_s;
+    c.usbProduct = u"Tavix-2xAnalog"_s;
+    c.rangeText = u"5.000µS"_s;
+    c.configCrc = 0x0a2b;
+    c.fileSha256 = u"fb7f03c6138827f7aa11bb22cc33dd44ee55ff6600112233445566778899aabb"_s;
+    c.fileMatchesScreen = true;
+    c.loopCheck = ReportControls::LoopCheck{QDateTime(QDate(2026, 12, 17), QTime(15, 40)), u"Bestanden · Techniker: Anna Berg"_s,
+                                            {u"Zeile 1"_s, u"Zeile 2"_s}, quint16(0x0a2b)};
     return c;
 }
 
@@ -94,6 +104,51 @@ private slots:
                                             << u"Temperatur"_s;
         QTest::newRow("no signal selected") << screenWith([](auto &c) { c.analog2Signal = -1; }) << u"ANALSignal2"_s
                                             << u"4..20mA"_s;
+
+        // The commissioning record.
+        QTest::newRow("Druckdatum") << c << u"Druckdatum"_s
+                                    << QLocale::system().toString(QDate(2026, 12, 17), QLocale::LongFormat) + u" 16:05"_s;
+        QTest::newRow("USB_Geraet") << c << u"USB_Geraet"_s << u"QOB Tavix-2xAnalog"_s;
+        QTest::newRow("USB_Geraet unplugged") << screenWith([](auto &c) { c.connected = false; }) << u"USB_Geraet"_s
+                                              << u"nicht verbunden"_s;
+        QTest::newRow("Konfig_CRC, four digits in capitals") << c << u"Konfig_CRC"_s << u"0x0A2B"_s;
+        QTest::newRow("Konfig_Stand, nothing known") << c << u"Konfig_Stand"_s << u"nicht auf dem Gerät"_s;
+        QTest::newRow("Datei_SHA256, 16 digits") << c << u"Datei_SHA256"_s << u"fb7f03c6138827f7"_s;
+        QTest::newRow("Datei_SHA256, screen changed since")
+            << screenWith([](auto &c) { c.fileMatchesScreen = false; }) << u"Datei_SHA256"_s
+            << u"fb7f03c6138827f7 (die Einstellungen wurden seitdem geändert)"_s;
+        QTest::newRow("Datei_SHA256, no file") << screenWith([](auto &c) { c.fileSha256.clear(); }) << u"Datei_SHA256"_s
+                                               << u"keine Datei"_s;
+        QTest::newRow("Messbereich") << c << u"Messbereich"_s << u"0 … 5.000 µS/cm"_s;
+        QTest::newRow("Messbereich nS") << screenWith([](auto &c) { c.rangeText = u"100nS"_s; c.unitText = u"nS"_s; })
+                                        << u"Messbereich"_s << u"0 … 100 nS/cm"_s;
+        QTest::newRow("Zellkonstante 1") << c << u"Zellkonstante"_s << u"1 cm⁻¹"_s;
+        QTest::newRow("Zellkonstante 0,1") << screenWith([](auto &c) { c.zk1 = false; c.zk01 = true; })
+                                           << u"Zellkonstante"_s << u"0,1 cm⁻¹"_s;
+        QTest::newRow("Zellkonstante, the last selected wins")
+            << screenWith([](auto &c) { c.zk01 = true; c.zk001 = true; }) << u"Zellkonstante"_s << u"0,01 cm⁻¹"_s;
+        QTest::newRow("Temperaturkompensation linear") << c << u"Temperaturkompensation"_s << u"linear, 3,0 %/K"_s;
+        QTest::newRow("Temperaturkompensation natural") << screenWith([](auto &c) { c.compNatural = true; })
+                                                        << u"Temperaturkompensation"_s
+                                                        << u"nichtlinear, natürliche Wässer"_s;
+        QTest::newRow("Analog1_Skala LF 0..20") << c << u"Analog1_Skala"_s << u"0 mA = 0 µS/cm, 20 mA = 5.000 µS/cm"_s;
+        QTest::newRow("Analog1_Skala LF 4..20") << screenWith([](auto &c) { c.analog1Signal = 1; }) << u"Analog1_Skala"_s
+                                                << u"4 mA = 0 µS/cm, 20 mA = 5.000 µS/cm"_s;
+        QTest::newRow("Analog2_Skala temperature 4..20") << c << u"Analog2_Skala"_s << u"4 mA = 0 °C, 20 mA = 100 °C"_s;
+        const QString checked = QLocale::system().toString(QDate(2026, 12, 17), QLocale::ShortFormat) + u" 15:40"_s;
+        QTest::newRow("Schleifentest") << c << u"Schleifentest"_s
+                                       << u"Bestanden · Techniker: Anna Berg · %1 · Konfiguration 0x0A2B"_s.arg(checked);
+        QTest::newRow("Schleifentest with another configuration")
+            << screenWith([](auto &c) { c.configCrc = 0x1111; }) << u"Schleifentest"_s
+            << u"Bestanden · Techniker: Anna Berg · %1 · Konfiguration 0x0A2B (nicht die gedruckte)"_s.arg(checked);
+        QTest::newRow("Schleifentest, none") << screenWith([](auto &c) { c.loopCheck.reset(); }) << u"Schleifentest"_s
+                                             << u"kein Schleifentest mit diesem Gerät"_s;
+        QTest::newRow("Schleifentest unplugged") << screenWith([](auto &c) { c.connected = false; })
+                                                 << u"Schleifentest"_s << u"nicht verbunden"_s;
+        QTest::newRow("Schleifentest_Tabelle") << c << u"Schleifentest_Tabelle"_s << u"Zeile 1\nZeile 2"_s;
+        QTest::newRow("Schleifentest_Tabelle unplugged") << screenWith([](auto &c) { c.connected = false; })
+                                                         << u"Schleifentest_Tabelle"_s << QString();
+
         QTest::newRow("case counts") << c << u"gereat"_s << u"Var n/f:\"gereat\""_s;
         QTest::newRow("unknown name") << c << u"Datum"_s << u"Var n/f:\"Datum\""_s;
         QTest::newRow("empty name") << c << QString() << u"Var n/f:\"\""_s;
@@ -105,6 +160,90 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, value);
         QCOMPARE(tavix::report::variableValue(name, controls), value);
+    }
+
+    // Where the screen's configuration stands after what happened, in order.
+    void standing_data()
+    {
+        using Kind = tavix::report::DeviceStanding::Kind;
+        QTest::addColumn<QStringList>("events"); // "w|r|m crc minute" or "connect"
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("atMinute");
+        QTest::addColumn<int>("confirmedMinute"); // -1: not confirmed
+        QTest::newRow("nothing") << QStringList{} << int(Kind::NotOnDevice) << -1 << -1;
+        QTest::newRow("written") << QStringList{u"w 1 10"_s} << int(Kind::Written) << 10 << -1;
+        QTest::newRow("written, then confirmed") << QStringList{u"w 1 10"_s, u"m 1 11"_s, u"m 1 12"_s}
+                                                 << int(Kind::Written) << 10 << 12;
+        QTest::newRow("confirmed before the write is no confirmation of it")
+            << QStringList{u"m 1 9"_s, u"w 1 10"_s} << int(Kind::Written) << 10 << -1;
+        QTest::newRow("read") << QStringList{u"r 1 10"_s} << int(Kind::Read) << 10 << -1;
+        QTest::newRow("the device reports another") << QStringList{u"w 1 10"_s, u"m 2 11"_s} << int(Kind::NotOnDevice)
+                                                    << -1 << -1;
+        QTest::newRow("another written since") << QStringList{u"w 1 10"_s, u"w 2 11"_s} << int(Kind::NotOnDevice) << -1
+                                               << -1;
+        QTest::newRow("only a measurement") << QStringList{u"m 1 10"_s} << int(Kind::Confirmed) << 10 << -1;
+        QTest::newRow("plugged in again") << QStringList{u"w 1 10"_s, u"connect"_s} << int(Kind::NotOnDevice) << -1
+                                          << -1;
+        QTest::newRow("plugged in again and measured") << QStringList{u"w 1 10"_s, u"connect"_s, u"m 1 12"_s}
+                                                       << int(Kind::Confirmed) << 12 << -1;
+    }
+
+    void standing()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(int, kind);
+        QFETCH(int, atMinute);
+        QFETCH(int, confirmedMinute);
+        const auto minute = [](int m) { return m < 0 ? QDateTime() : QDateTime(QDate(2026, 12, 17), QTime(9, m)); };
+        tavix::report::DeviceStanding standing;
+        for (const QString &event : events) {
+            const QStringList part = event.split(u' ');
+            if (part[0] == u"connect")
+                standing.deviceConnected();
+            else if (part[0] == u"w")
+                standing.written(part[1].toUShort(), minute(part[2].toInt()));
+            else if (part[0] == u"r")
+                standing.read(part[1].toUShort(), minute(part[2].toInt()));
+            else
+                standing.reported(part[1].toUShort(), minute(part[2].toInt()));
+        }
+        const tavix::report::DeviceStanding::Standing expected{tavix::report::DeviceStanding::Kind(kind), minute(atMinute),
+                                                               minute(confirmedMinute)};
+        QCOMPARE(standing.standingOf(1), expected);
+    }
+
+    void standingText()
+    {
+        using Kind = tavix::report::DeviceStanding::Kind;
+        const QDateTime at(QDate(2026, 12, 17), QTime(9, 10));
+        const QString day = QLocale::system().toString(QDate(2026, 12, 17), QLocale::ShortFormat);
+        QCOMPARE(tavix::report::standingText({Kind::Written, at, at.addSecs(120)}),
+                 u"geschrieben am %1 09:10, durch Messung bestätigt um 09:12"_s.arg(day));
+        QCOMPARE(tavix::report::standingText({Kind::Read, at, at.addDays(1)}),
+                 u"gelesen am %1 09:10, durch Messung bestätigt am %2 09:10"_s.arg(
+                     day, QLocale::system().toString(QDate(2026, 12, 18), QLocale::ShortFormat)));
+        QCOMPARE(tavix::report::standingText({Kind::Confirmed, at, {}}),
+                 u"durch die Prüfsumme der Messung bestätigt am %1 09:10"_s.arg(day));
+    }
+
+    // The PDF's name: no character that would lead it elsewhere or that
+    // Windows refuses.
+    void suggestedPdfName_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("file") << u"anlage3_zulauf"_s << u"anlage3_zulauf_2026-12-17.pdf"_s;
+        QTest::newRow("folders of a device's name") << u"..\\..\\Windows/x"_s << u".._.._Windows_x_2026-12-17.pdf"_s;
+        QTest::newRow("reserved characters") << u"a:b*c?d\"e<f>g|h\ti"_s << u"a_b_c_d_e_f_g_h_i_2026-12-17.pdf"_s;
+        QTest::newRow("trailing dots and blanks") << u"Tavix. . "_s << u"Tavix_2026-12-17.pdf"_s;
+        QTest::newRow("nothing left") << u" . "_s << u"Tavix_2026-12-17.pdf"_s;
+    }
+
+    void suggestedPdfName()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, name);
+        QCOMPARE(tavix::report::suggestedPdfName(base, QDate(2026, 12, 17)), name);
     }
 
     // The names the designer offers are the names the program answers.

@@ -18,6 +18,7 @@
 #include "report/frreport.h"
 #include "report/pageview.h"
 #include "report/reporttemplate.h"
+#include "report/reportvariables.h"
 #include "report/templatefile.h"
 #include "testing/files.h"
 #include "ui_frdesigner.h"
@@ -62,6 +63,8 @@ struct Answers
     QStringList messages;
     std::deque<QString> paths;             // answers to the file dialogs, in order
     QString printerFile;                   // the printer prints into this PDF
+    QPageSize::PageSizeId paper = QPageSize::A4;    // as chosen in the print dialog
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMessageBox::StandardButton saveChanges = QMessageBox::Cancel;
     int saveQuestions = 0;
 
@@ -80,6 +83,8 @@ struct Answers
                 return false;
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(printerFile);
+            printer->setPageSize(QPageSize(paper));
+            printer->setPageOrientation(orientation);
             return true;
         };
         report->askSaveChanges = [this](QWidget *, const QString &) {
@@ -105,6 +110,61 @@ TfrDesigner *startDesigner(WindowFixture &f, Answers &answers)
     TForm1 *form = startQuiet(f, answers);
     f.ui()->BtnReportEdit->click();
     return form->reportComponent()->designer();
+}
+
+// The first item of the designer's template that `is` picks; -1 for none.
+int findItem(const TfrDesigner *designer, const std::function<bool(const report::ReportItem &)> &is)
+{
+    const QList<report::ReportItem> &items = designer->reportTemplate().items;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (is(items[i]))
+            return int(i);
+    }
+    return -1;
+}
+
+// The table of the LED switching points: three columns, every cell filled.
+int ledTable(const TfrDesigner *designer)
+{
+    return findItem(designer, [](const report::ReportItem &item) {
+        return item.kind == report::ItemKind::Table && item.rows.value(0).cells.value(0).text == u"Schaltpunkte der LEDs";
+    });
+}
+
+// The text of a PDF as poppler's pdftotext reads it; ligatures as "ﬁ" are
+// read as the letters they join.
+QString pdfText(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(u"pdftotext"_s), {u"-layout"_s, pdf, u"-"_s});
+    if (!process.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+// The first page of a PDF as a picture, by poppler's pdftoppm.
+QImage pdfPage(const QString &pdf, int dotsPerInch)
+{
+    const QString stem = pdf + u"-page"_s;
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(u"pdftoppm"_s),
+                  {u"-r"_s, QString::number(dotsPerInch), u"-png"_s, u"-singlefile"_s, pdf, stem});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QImage(stem + u".png"_s);
+}
+
+// The smallest rectangle around the pixels that `is` picks.
+QRect boxOf(const QImage &image, const std::function<bool(QColor)> &is)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (is(image.pixelColor(x, y)))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
 }
 
 QString prepared(const TForm1 *form, const QString &name)
@@ -402,6 +462,13 @@ private slots:
         QCOMPARE(preview->page(), form->reportComponent()->preparedReport().page);
         QVERIFY(report::findText(preview->page(), u"1000µS"_s).isEmpty());
         QCOMPARE(asked, report::variablesUsed(shipped.report)); // nothing asked again
+
+        // The next "Drucken" shows the values of then in the same preview.
+        ui->BtnDrucken->click();
+        QCOMPARE(form->reportComponent()->preview(), preview);
+        QCOMPARE(prepared(form, u"LED_rot_max"_s), u"1000µS"_s);
+        QCOMPARE(preview->page(), form->reportComponent()->preparedReport().page);
+        QVERIFY(!report::findText(preview->page(), u"1000µS"_s).isEmpty());
     }
 
     // The report of a configuration read from the device, or opened from a
@@ -529,6 +596,95 @@ private slots:
         QVERIFY(!preview->isVisible());
     }
 
+    void printedPageFitsThePaper_data()
+    {
+        QTest::addColumn<QPageSize::PageSizeId>("paper");
+        QTest::addColumn<QPageLayout::Orientation>("orientation");
+        QTest::newRow("A4") << QPageSize::A4 << QPageLayout::Portrait;
+        QTest::newRow("Letter") << QPageSize::Letter << QPageLayout::Portrait;
+        QTest::newRow("A4 landscape") << QPageSize::A4 << QPageLayout::Landscape;
+    }
+
+    // "Drucken…" on the paper chosen in the print dialog: A4 portrait 1:1
+    // from the sheet's corner; other paper gets the whole page, smaller and
+    // centred. Text keeps its size in points.
+    void printedPageFitsThePaper()
+    {
+        QFETCH(QPageSize::PageSizeId, paper);
+        QFETCH(QPageLayout::Orientation, orientation);
+        QVERIFY2(!QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty(), "pdftoppm (poppler-utils) reads the print");
+        WindowFixture f;
+        // A page to measure: a green sheet, a red band at its foot and
+        // capitals of 36 pt, about 9 mm high.
+        QVERIFY(writeFile(f.dir.filePath(u"reports/led_de.lrf"_s),
+                          "<tavix-report version=\"1\">\n"
+                          "<rect x=\"0\" y=\"0\" width=\"210\" height=\"297\" fill=\"#80ff80\" border=\"none\"/>\n"
+                          "<rect x=\"0\" y=\"287\" width=\"210\" height=\"10\" fill=\"#ff0000\" border=\"none\"/>\n"
+                          "<text x=\"20\" y=\"20\" width=\"100\" height=\"30\" size=\"36\">HHHH</text>\n"
+                          "</tavix-report>\n"));
+        Answers answers;
+        TForm1 *form = startQuiet(f, answers);
+        answers.printerFile = f.dir.filePath(u"gedruckt.pdf"_s);
+        answers.paper = paper;
+        answers.orientation = orientation;
+        f.ui()->BtnDrucken->click();
+        form->reportComponent()->preview()->form()->BtnPrint->click();
+        QVERIFY(answers.messages.isEmpty());
+
+        constexpr int Dpi = 100;
+        constexpr double PerMm = Dpi / 25.4;
+        const QImage sheet = pdfPage(answers.printerFile, Dpi);
+        QVERIFY(!sheet.isNull());
+        QSizeF paperMm = QPageSize(paper).size(QPageSize::Millimeter);
+        if (orientation == QPageLayout::Landscape)
+            paperMm.transpose();
+        QVERIFY(qAbs(sheet.width() - paperMm.width() * PerMm) <= 2);
+        QVERIFY(qAbs(sheet.height() - paperMm.height() * PerMm) <= 2);
+
+        const double scale = std::min({1.0, paperMm.width() / 210, paperMm.height() / 297});
+        const QRect page = boxOf(sheet, [](QColor c) { return c.lightness() < 245; });
+        const auto where = [&] {
+            return u"page %1,%2 %3x%4 on a sheet of %5x%6"_s.arg(page.x()).arg(page.y()).arg(page.width())
+                .arg(page.height()).arg(sheet.width()).arg(sheet.height());
+        };
+        QVERIFY2(qAbs(page.width() - 210 * scale * PerMm) <= 3, qPrintable(where()));
+        QVERIFY2(qAbs(page.height() - 297 * scale * PerMm) <= 3, qPrintable(where()));
+        QVERIFY2(qAbs(page.left() - (sheet.width() - 1 - page.right())) <= 3, qPrintable(where()));
+        QVERIFY2(qAbs(page.top() - (sheet.height() - 1 - page.bottom())) <= 3, qPrintable(where()));
+        const QColor foot = sheet.pixelColor(page.center().x(), page.bottom() - 3);
+        QVERIFY2(foot.red() > 200 && foot.green() < 100, qPrintable(foot.name()));
+
+        const QRect capitals = boxOf(sheet, [](QColor c) { return c.lightness() < 80; });
+        const double capitalsMm = capitals.height() / PerMm / scale;
+        QVERIFY2(capitalsMm > 7.5 && capitalsMm < 10.5, qPrintable(u"capitals %1 mm high"_s.arg(capitalsMm)));
+    }
+
+    // A long path prints with its file name whole, in the heading and in
+    // the table: two files of one folder can be told apart on paper.
+    void printedPathKeepsItsFileName()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(), "pdftotext (poppler-utils) reads the PDF");
+        WindowFixture f;
+        installReports(f);
+        Answers answers;
+        TForm1 *form = startQuiet(f, answers);
+        const QString folder =
+            f.dir.filePath(u"Users/Techniker/Documents/Anlagen/Werk Nord/Halle 3/Becken 12/Konfigurationen 2026"_s);
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &name : {u"anlage3_zulauf_links.qob"_s, u"anlage4_zulauf_links.qob"_s}) {
+            const QString saved = folder + u'/' + name;
+            form->setPrompts({.askFilePath = [saved](const TForm1::FileQuestion &) { return saved; }});
+            f.ui()->Speichernunter1->trigger();
+            f.ui()->BtnDrucken->click();
+            const QString pdf = f.dir.filePath(u"bericht.pdf"_s);
+            answers.paths = {pdf};
+            form->reportComponent()->preview()->form()->BtnPdf->click();
+            QVERIFY(answers.messages.isEmpty());
+            const QString text = pdfText(pdf);
+            QVERIFY2(text.count(name) == 2, qPrintable(name + u" not twice in\n"_s + text));
+        }
+    }
+
     // ---- Designer -------------------------------------------------------
 
     // Select, move, edit, insert a variable, add and delete, save: the next
@@ -595,10 +751,10 @@ private slots:
         for (int i = 0; i < count && table < 0; ++i)
             table = designer->reportTemplate().items[i].kind == report::ItemKind::Table ? i : -1;
         designer->selectItem(table);
-        ui->TableCells->setCurrentCell(1, 1);
+        ui->TableCells->setCurrentCell(2, 1);
         ui->VariableList->setCurrentItem(ui->VariableList->findItems(u"RefTemp"_s, Qt::MatchExactly).value(0));
         ui->BtnInsertVariable->click();
-        const QString cell = designer->reportTemplate().items[table].rows[1].cells[1].text;
+        const QString cell = designer->reportTemplate().items[table].rows[2].cells[1].text;
         QVERIFY2(cell.endsWith(u"[RefTemp]"_s), qPrintable(cell));
 
         ui->BtnSave->click();
@@ -613,6 +769,171 @@ private slots:
         QCOMPARE(page.items[title].text, u"Bericht Tavix-2x Analog 1.0.0.8"_s);
         QCOMPARE(page.items[title].x, x + 10.5);
         QCOMPARE(page.items.last().text, u"0%"_s);
+    }
+
+    // Column widths as typed: the decimal comma as in every other field, and
+    // a list the table cannot take is refused where it is typed.
+    void designerColumnWidths_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<double>>("columns"); // empty: refused
+        QTest::addColumn<QString>("shown");
+        const QList<double> none;
+        QTest::newRow("decimal comma") << u"40,5, 30, 50"_s << QList<double>{40.5, 30, 50} << u"40,5; 30; 50"_s;
+        QTest::newRow("semicolons") << u"60;50,25 ; 50"_s << QList<double>{60, 50.25, 50} << u"60; 50,25; 50"_s;
+        QTest::newRow("full stop") << u"60.5, 50, 50"_s << QList<double>{60.5, 50, 50} << u"60,5; 50; 50"_s;
+        QTest::newRow("a fourth, empty column") << u"74, 50, 40, 10"_s << QList<double>{74, 50, 40, 10}
+                                                << u"74; 50; 40; 10"_s;
+        QTest::newRow("wider than the page") << u"100, 100, 100"_s << none << u"74; 50; 50"_s;
+        QTest::newRow("not a number") << u"74, fünfzig, 50"_s << none << u"74; 50; 50"_s;
+        QTest::newRow("no width") << u"74, 0, 50"_s << none << u"74; 50; 50"_s;
+        QTest::newRow("would drop a column with text") << u"74,50"_s << none << u"74; 50; 50"_s;
+    }
+
+    void designerColumnWidths()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<double>, columns);
+        QFETCH(QString, shown);
+        WindowFixture f;
+        Answers answers;
+        TfrDesigner *designer = startDesigner(f, answers);
+        Ui::TfrDesigner *ui = designer->form();
+        const int table = ledTable(designer);
+        QVERIFY(table >= 0);
+        designer->selectItem(table);
+        const report::ReportItem before = designer->reportTemplate().items[table];
+        QCOMPARE(before.columns, (QList<double>{74, 50, 50}));
+
+        ui->ColumnsEdit->setText(typed);
+        emit ui->ColumnsEdit->editingFinished();
+        const report::ReportItem &after = designer->reportTemplate().items[table];
+        QCOMPARE(after.columns, columns.isEmpty() ? before.columns : columns);
+        QCOMPARE(ui->ColumnsEdit->text(), shown);
+        QCOMPARE(designer->isModified(), !columns.isEmpty());
+        QCOMPARE(ui->NoticeLabel->text().isEmpty(), !columns.isEmpty());
+        if (columns.isEmpty())
+            QCOMPARE(after, before);
+        else
+            QCOMPARE(after.rows, before.rows); // cells move with their columns
+        QVERIFY(answers.messages.isEmpty());
+    }
+
+    // The panel never shows a value the item does not have, and says why a
+    // value was not taken.
+    void designerShowsOnlyWhatItApplied()
+    {
+        WindowFixture f;
+        Answers answers;
+        TfrDesigner *designer = startDesigner(f, answers);
+        Ui::TfrDesigner *ui = designer->form();
+        const auto item = [designer](int index) { return designer->reportTemplate().items[index]; };
+
+        // A row height that would take the table off the page.
+        const int table = ledTable(designer);
+        designer->selectItem(table);
+        QVERIFY(ui->NoticeLabel->text().isEmpty());
+        const double rowHeight = item(table).rowHeight;
+        ui->SpinRowHeight->setValue(100);
+        QCOMPARE(item(table).rowHeight, rowHeight);
+        QCOMPARE(ui->SpinRowHeight->value(), rowHeight);
+        QVERIFY(!ui->NoticeLabel->text().isEmpty());
+        QVERIFY2(ui->NoticeLabel->text().contains(u"Zeilenhöhe"_s), qPrintable(ui->NoticeLabel->text()));
+        QVERIFY(!designer->isModified());
+        ui->SpinRowHeight->setValue(8); // taken: the notice goes
+        QCOMPARE(item(table).rowHeight, 8.0);
+        QVERIFY(ui->NoticeLabel->text().isEmpty());
+
+        // A position beyond the page: the item stops at the edge, the panel says so.
+        ui->SpinX->setValue(200);
+        QCOMPARE(ui->SpinX->value(), item(table).x);
+        QCOMPARE(item(table).x, 210.0 - 174);
+        QVERIFY(!ui->NoticeLabel->text().isEmpty());
+        ui->SpinX->setValue(200); // the same again: still refused, still said
+        QCOMPARE(ui->SpinX->value(), item(table).x);
+        QVERIFY(!ui->NoticeLabel->text().isEmpty());
+
+        // Rows are added until the table is as high as the page; then the
+        // designer says so.
+        ui->SpinX->setValue(18);
+        QVERIFY(ui->NoticeLabel->text().isEmpty());
+        const int rows = int(item(table).rows.size());
+        for (int i = 0; i < 40 && ui->NoticeLabel->text().isEmpty(); ++i)
+            ui->BtnAddRow->click();
+        QVERIFY(!ui->NoticeLabel->text().isEmpty());
+        QCOMPARE(item(table).rows.size(), int(report::PageHeight / 8));
+        QVERIFY(item(table).rows.size() > rows);
+        QVERIFY(item(table).bounds().bottom() <= report::PageHeight);
+        QCOMPARE(ui->TableCells->rowCount(), item(table).rows.size());
+        // The last row stays; deleting it is refused aloud too.
+        designer->selectItem(-1);
+        QVERIFY(ui->NoticeLabel->text().isEmpty());
+        ui->BtnAddTable->click();
+        const int added = designer->selectedItem();
+        ui->TableCells->setCurrentCell(0, 0);
+        ui->BtnRemoveRow->click();
+        QCOMPARE(item(added).rows.size(), 1);
+        QVERIFY(ui->NoticeLabel->text().isEmpty());
+        ui->BtnRemoveRow->click();
+        QCOMPARE(item(added).rows.size(), 1);
+        QVERIFY(!ui->NoticeLabel->text().isEmpty());
+
+        // No item narrower or lower than 1 mm, and no line shorter.
+        ui->BtnAddText->click();
+        const int text = designer->selectedItem();
+        ui->SpinWidth->setValue(0);
+        ui->SpinHeight->setValue(0.2);
+        QCOMPARE(item(text).width, report::MinItemSize);
+        QCOMPARE(item(text).height, report::MinItemSize);
+        QCOMPARE(ui->SpinWidth->value(), report::MinItemSize);
+        QCOMPARE(ui->SpinHeight->value(), report::MinItemSize);
+        ui->BtnAddLine->click();
+        const int line = designer->selectedItem();
+        const report::ReportItem drawn = item(line);
+        QCOMPARE(drawn.y2, drawn.y); // level, so no width leaves no length
+        ui->SpinWidth->setValue(0);
+        QCOMPARE(item(line), drawn);
+        QCOMPARE(ui->SpinWidth->value(), drawn.x2 - drawn.x);
+        QVERIFY(!ui->NoticeLabel->text().isEmpty());
+
+        // What was saved reads back.
+        ui->BtnSave->click();
+        const report::LoadResult saved = report::loadTemplate(designer->fileName());
+        QVERIFY2(saved.ok(), qPrintable(report::loadMessage(designer->fileName(), saved)));
+        QVERIFY(answers.messages.isEmpty());
+    }
+
+    // A template may hold finer values than the panel shows: an edit of
+    // another field keeps them and reports nothing as refused.
+    void designerKeepsFinerValues()
+    {
+        WindowFixture f;
+        QVERIFY(writeFile(f.dir.filePath(u"reports/led_de.lrf"_s),
+                          "<tavix-report version=\"1\">\n"
+                          "<text x=\"12.25\" y=\"20.04\" width=\"60.75\" height=\"8\">a</text>\n"
+                          "<line x1=\"10.25\" y1=\"50\" x2=\"100.125\" y2=\"50\"/>\n</tavix-report>\n"));
+        f.writeSetting(u"intern"_s, tavix::ReportServiceCode);
+        Answers answers;
+        TForm1 *form = startQuiet(f, answers);
+        f.ui()->BtnReportEdit->click();
+        TfrDesigner *designer = form->reportComponent()->designer();
+        Ui::TfrDesigner *ui = designer->form();
+        const auto item = [designer](int index) { return designer->reportTemplate().items[index]; };
+
+        designer->selectItem(0);
+        ui->SpinFontSize->setValue(14);
+        QCOMPARE(item(0).fontSize, 14.0);
+        QCOMPARE(item(0).bounds(), QRectF(12.25, 20.04, 60.75, 8));
+        QVERIFY2(ui->NoticeLabel->text().isEmpty(), qPrintable(ui->NoticeLabel->text()));
+        ui->SpinX->setValue(30);
+        QCOMPARE(item(0).bounds(), QRectF(30, 20.04, 60.75, 8));
+
+        designer->selectItem(1);
+        ui->SpinY->setValue(60);
+        QCOMPARE(item(1).x, 10.25);
+        QCOMPARE(item(1).x2, 100.125);
+        QCOMPARE(item(1).y2, 60.0);
+        QVERIFY2(ui->NoticeLabel->text().isEmpty(), qPrintable(ui->NoticeLabel->text()));
     }
 
     void designerKeepsUnsavedChanges_data()
@@ -664,6 +985,32 @@ private slots:
         QVERIFY(!designer->isVisible());
     }
 
+    // "Report Setup" on unsaved changes, answered "Speichern": the designer
+    // then shows the file as saved, so a later edit and save keeps both.
+    void designerReopensWhatWasSaved()
+    {
+        WindowFixture f;
+        Answers answers;
+        TfrDesigner *designer = startDesigner(f, answers);
+        const QString file = f.dir.filePath(u"reports/led_de.lrf"_s);
+        designer->form()->BtnAddLine->click();
+
+        answers.saveChanges = QMessageBox::Save;
+        f.ui()->BtnReportEdit->click();
+        QCOMPARE(answers.saveQuestions, 1);
+        QVERIFY(designer->isVisible());
+        QCOMPARE(designer->reportTemplate().items, report::loadTemplate(file).report.items);
+        QCOMPARE(designer->reportTemplate().items.last().kind, report::ItemKind::Line);
+        QVERIFY(!designer->isModified());
+
+        designer->form()->BtnAddRect->click();
+        designer->form()->BtnSave->click();
+        const QList<report::ReportItem> saved = report::loadTemplate(file).report.items;
+        QCOMPARE(saved.size(), designer->reportTemplate().items.size());
+        QCOMPARE(saved[saved.size() - 2].kind, report::ItemKind::Line);
+        QCOMPARE(saved.last().kind, report::ItemKind::Rect);
+    }
+
     void designerSaveFailureKeepsTheChanges()
     {
         WindowFixture f;
@@ -677,17 +1024,95 @@ private slots:
         QVERIFY(designer->isModified());
         QCOMPARE(designer->fileName(), f.dir.filePath(u"reports/led_de.lrf"_s));
 
-        // Saved elsewhere, the logo is named from the new folder.
+        // Saved elsewhere, with the extension added; the logo of reports/
+        // keeps its name there (see templateSavedElsewhereAndCopiedKeepsItsPictures).
         answers.paths = {f.dir.filePath(u"kopie/led_de"_s)};
         QDir().mkpath(f.dir.filePath(u"kopie"_s));
         designer->form()->BtnSaveAs->click();
         QCOMPARE(designer->fileName(), f.dir.filePath(u"kopie/led_de.lrf"_s));
         const report::LoadResult copy = report::loadTemplate(designer->fileName());
         QVERIFY(copy.ok());
-        bool logo = false;
-        for (const report::ReportItem &item : copy.report.items)
-            logo = logo || (item.kind == report::ItemKind::Image && !item.image.isNull());
-        QVERIFY(logo);
+        QStringList pictures;
+        for (const report::ReportItem &item : copy.report.items) {
+            if (item.kind == report::ItemKind::Image)
+                pictures.append(item.source);
+        }
+        QCOMPARE(pictures, QStringList{u"tavix-logo.png"_s});
+    }
+
+    // The documented way into a write-protected reports/: "Speichern unter"
+    // elsewhere, then the file copied into reports/. The next "Drucken"
+    // finds its pictures: the logo from reports/ and one from a folder of
+    // its own.
+    void templateSavedElsewhereAndCopiedKeepsItsPictures()
+    {
+        WindowFixture f;
+        Answers answers;
+        TfrDesigner *designer = startDesigner(f, answers);
+        TForm1 *form = f.form1();
+        // Deeper than reports/, as a user's documents are.
+        const QString elsewhere = f.dir.filePath(u"Dokumente/Vorlagen/led_de.lrf"_s);
+        QVERIFY(QDir(f.dir.path()).mkpath(u"bilder"_s));
+        QVERIFY(QDir(f.dir.path()).mkpath(u"Dokumente/Vorlagen"_s));
+        QImage stamp(8, 8, QImage::Format_RGB32);
+        stamp.fill(Qt::darkGreen);
+        QVERIFY(stamp.save(f.dir.filePath(u"bilder/stempel.png"_s)));
+        answers.paths = {f.dir.filePath(u"bilder/stempel.png"_s)};
+        designer->form()->BtnAddImage->click();
+        answers.paths = {elsewhere};
+        designer->form()->BtnSaveAs->click();
+        QCOMPARE(designer->fileName(), elsewhere);
+        QVERIFY(!designer->isModified());
+        designer->close();
+
+        const QString installed = f.dir.filePath(u"reports/led_de.lrf"_s);
+        QVERIFY(QFile::remove(installed));
+        QVERIFY(QFile::copy(elsewhere, installed));
+        f.ui()->BtnDrucken->click();
+        QVERIFY(answers.messages.isEmpty());
+        QStringList pictures;
+        for (const report::ReportItem &item : form->reportComponent()->preparedReport().page.items) {
+            if (item.kind == report::ItemKind::Image) {
+                pictures.append(item.source);
+                QVERIFY2(!item.image.isNull(), qPrintable(item.source + u" is not found from reports/"_s));
+            }
+        }
+        QCOMPARE(pictures.size(), 2);
+    }
+
+    // Each variable says in the user's language what it prints; the crossed
+    // LED variables are marked and name the row they carry.
+    void designerDescribesTheVariables()
+    {
+        WindowFixture f;
+        installCatalogues(f);
+        Answers answers;
+        TfrDesigner *designer = startDesigner(f, answers);
+        QListWidget *list = designer->form()->VariableList;
+        QCOMPARE(list->count(), report::variableNames().size());
+        QVERIFY(list->currentItem());
+        QCOMPARE(designer->form()->VariableHint->text(), list->currentItem()->toolTip());
+        const auto entry = [list](const QString &name) { return list->findItems(name, Qt::MatchExactly).value(0); };
+        QSet<QString> descriptions;
+        for (const QString &name : report::variableNames()) {
+            QVERIFY2(entry(name) && !entry(name)->toolTip().isEmpty(), qPrintable(name));
+            descriptions.insert(entry(name)->toolTip());
+            const bool crossed = name.startsWith(u"LED_"_s);
+            QCOMPARE(!entry(name)->icon().isNull(), crossed);
+        }
+        QCOMPARE(descriptions.size(), report::variableNames().size() - 1); // Caption and Filename alike
+        QVERIFY2(entry(u"LED_gruen_min"_s)->toolTip().contains(u"ROT"_s), qPrintable(entry(u"LED_gruen_min"_s)->toolTip()));
+        QVERIFY2(entry(u"LED_rot_max"_s)->toolTip().contains(u"GRÜN"_s), qPrintable(entry(u"LED_rot_max"_s)->toolTip()));
+
+        // The chosen one's description stands under the list.
+        list->setCurrentItem(entry(u"LED_rot_min"_s));
+        QCOMPARE(designer->form()->VariableHint->text(), entry(u"LED_rot_min"_s)->toolTip());
+
+        // In the language shown.
+        choose(f.ui()->Sprachwahl, 1);
+        QVERIFY2(entry(u"LED_gruen_max"_s)->toolTip().contains(u"RED"_s), qPrintable(entry(u"LED_gruen_max"_s)->toolTip()));
+        QCOMPARE(designer->form()->VariableHint->text(), entry(u"LED_rot_min"_s)->toolTip());
+        QVERIFY2(designer->form()->VariableHint->text().contains(u"GREEN"_s), qPrintable(designer->form()->VariableHint->text()));
     }
 
     // ---- Languages ------------------------------------------------------
