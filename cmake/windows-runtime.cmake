@@ -11,6 +11,24 @@ set(TAVIX_WINDOWS_QT_PLUGINS
   Qt6::QWindowsIntegrationPlugin:platforms
   Qt6::QWindowsVistaStylePlugin:styles)
 
+# Qt's own catalogues for the languages shipped (languages/); the program
+# looks for them in translations/ beside itself. Other languages' files may
+# be added there by hand.
+set(TAVIX_WINDOWS_QT_TRANSLATIONS qtbase_de.qm qtbase_fr.qm)
+get_target_property(_tavix_qt_core_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
+if(NOT _tavix_qt_core_dll)
+  get_target_property(_tavix_qt_core_dll Qt6::Core LOCATION)
+endif()
+get_filename_component(TAVIX_WINDOWS_QT_TRANSLATIONS_DIR "${_tavix_qt_core_dll}/../../translations" ABSOLUTE)
+set(TAVIX_WINDOWS_QT_TRANSLATION_FILES)
+foreach(qm IN LISTS TAVIX_WINDOWS_QT_TRANSLATIONS)
+  if(EXISTS ${TAVIX_WINDOWS_QT_TRANSLATIONS_DIR}/${qm})
+    list(APPEND TAVIX_WINDOWS_QT_TRANSLATION_FILES ${TAVIX_WINDOWS_QT_TRANSLATIONS_DIR}/${qm})
+  else()
+    message(WARNING "${qm} not in ${TAVIX_WINDOWS_QT_TRANSLATIONS_DIR}: Qt's own texts stay English in that language")
+  endif()
+endforeach()
+
 # MinGW's C and C++ runtime, which Qt's DLLs link as well; MSVC's comes from
 # InstallRequiredSystemLibraries.
 set(TAVIX_MINGW_RUNTIME_DLLS)
@@ -39,6 +57,9 @@ function(tavix_install_windows_runtime)
     endif()
     install(FILES $<TARGET_FILE:${plugin}> DESTINATION ${folder})
   endforeach()
+  if(TAVIX_WINDOWS_QT_TRANSLATION_FILES)
+    install(FILES ${TAVIX_WINDOWS_QT_TRANSLATION_FILES} DESTINATION translations)
+  endif()
   # hidapi and anything else the program links that is not Qt's.
   install(FILES $<TARGET_RUNTIME_DLLS:Tavix-2xAnalog> DESTINATION .)
   if(MINGW)
@@ -46,5 +67,15 @@ function(tavix_install_windows_runtime)
   else()
     set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
     include(InstallRequiredSystemLibraries)
+  endif()
+endfunction()
+
+# The same catalogues beside the program in the build tree.
+function(tavix_copy_windows_translations)
+  if(TAVIX_WINDOWS_QT_TRANSLATION_FILES)
+    add_custom_target(tavix_qt_translations ALL
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${TAVIX_RUNTIME_DIR}/translations
+      COMMAND ${CMAKE_COMMAND} -E copy ${TAVIX_WINDOWS_QT_TRANSLATION_FILES} ${TAVIX_RUNTIME_DIR}/translations
+      COMMENT "Copying Qt's catalogues beside the program")
   endif()
 endfunction()
