@@ -5,6 +5,7 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 
+#include <string>
 #include <vector>
 #endif
 
@@ -19,12 +20,22 @@ QString versionFromResource()
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
         return {};
+    return fileVersionOf(QString::fromWCharArray(path, int(length)));
+}
+#endif
+
+} // namespace
+
+#ifdef Q_OS_WIN
+QString fileVersionOf(const QString &file)
+{
+    const std::wstring path = file.toStdWString();
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
     if (size == 0)
         return {};
     std::vector<char> data(size);
-    if (!GetFileVersionInfoW(path, 0, size, data.data()))
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data()))
         return {};
     struct Translation { WORD language; WORD codePage; };
     Translation *translations = nullptr;
@@ -44,8 +55,6 @@ QString versionFromResource()
     return QString::fromWCharArray(value).trimmed();
 }
 #endif
-
-} // namespace
 
 QString ReadFileVersion()
 {

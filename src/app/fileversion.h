@@ -9,4 +9,10 @@ namespace tavix {
 // resource be unreadable, the same value compiled in from the build.
 QString ReadFileVersion();
 
+#ifdef Q_OS_WIN
+// The "FileVersion" text of the version resource of the program file at
+// `path`; empty when it has none.
+QString fileVersionOf(const QString &path);
+#endif
+
 } // namespace tavix

@@ -18,6 +18,13 @@
 
 using namespace Qt::StringLiterals;
 
+// The program's file name as error messages begin with it.
+#ifdef Q_OS_WIN
+#define TAVIX_PROGRAM_FILE u"^Tavix-2xAnalog\\.exe"
+#else
+#define TAVIX_PROGRAM_FILE u"^Tavix-2xAnalog"
+#endif
+
 class TestCommandLine : public QObject
 {
     Q_OBJECT
@@ -78,7 +85,7 @@ private slots:
         QTest::newRow("Qt's option, then --version")
             << QStringList{u"-platform"_s, u"offscreen"_s, u"--version"_s} << 0 << version << u"^$"_s;
         QTest::newRow("unknown option") << QStringList{u"--bogus"_s} << 2 << u"^$"_s
-                                        << u"^Tavix-2xAnalog: Unknown option 'bogus'\\.\\nTry '\\S+ --help'"_s;
+                                        << TAVIX_PROGRAM_FILE u": Unknown option 'bogus'\\.\\nTry '\\S+ --help'"_s;
         QTest::newRow("unknown option wins over --version")
             << QStringList{u"--bogus"_s, u"--version"_s} << 2 << u"^$"_s << u"Unknown option 'bogus'"_s;
         QTest::newRow("-l without a code") << QStringList{u"-l"_s} << 2 << u"^$"_s
@@ -103,8 +110,13 @@ private slots:
         process.setProcessEnvironment(environment(QString(), false));
         process.start(m_program, arguments);
         QVERIFY(process.waitForFinished(30000));
-        const QString stdOut = QString::fromLocal8Bit(process.readAllStandardOutput());
-        const QString stdErr = QString::fromLocal8Bit(process.readAllStandardError());
+        QString stdOut = QString::fromLocal8Bit(process.readAllStandardOutput());
+        QString stdErr = QString::fromLocal8Bit(process.readAllStandardError());
+#ifdef Q_OS_WIN
+        // A Windows program's text output ends its lines with CR LF.
+        stdOut.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        stdErr.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QVERIFY2(process.exitCode() == exitCode, qPrintable(stdErr));
         QVERIFY2(QRegularExpression(out).match(stdOut).hasMatch(), qPrintable(stdOut));

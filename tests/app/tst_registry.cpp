@@ -80,6 +80,9 @@ private slots:
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("none.ini"))));
     }
 
+#ifndef Q_OS_WIN
+    // QSettings::setPath moves the native store to scratch folders, but not
+    // the registry on Windows; there tst_winregistry checks the real keys.
     void nativeStoreReadsOnlyTheUsersKey_data()
     {
         QTest::addColumn<bool>("systemScope");   // machine-wide, as HKEY_LOCAL_MACHINE
@@ -113,6 +116,7 @@ private slots:
         QCOMPARE(values.lang, std::optional<int>(2));
         QVERIFY(!values.intern);
     }
+#endif
 
     void languageRoundTripKeepsIntern()
     {

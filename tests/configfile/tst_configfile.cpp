@@ -371,6 +371,9 @@ private slots:
         QVERIFY(saved.startsWith("; von Hand\n[Prog]\nType=Tavix-2xAnalog\nKunde=Muster\n"));
         QVERIFY(saved.contains("[LED]"));
     }
+#else
+    void saveOnAFullDiskKeepsTheOldFile() { QSKIP("Linux only: needs a mount namespace for a small file system"); }
+    void crashInTheMiddleOfASaveKeepsTheOldFile() { QSKIP("Linux only: needs RLIMIT_FSIZE to end the save midway"); }
 #endif
 
     void saveIntoAMissingFolderFails()

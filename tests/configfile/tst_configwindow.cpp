@@ -496,6 +496,7 @@ private slots:
         QTest::addColumn<Obstacle>("obstacle");
         QTest::newRow("missing folder") << u"missing/anlage"_s << Obstacle::None;
         QTest::newRow("a file where the folder should be") << u"old.qob/anlage"_s << Obstacle::None;
+        // Not on Windows: no RLIMIT_FSIZE, and no setfsuid to drop an administrator's rights.
 #ifdef Q_OS_UNIX
         // Real write errors even for root: files may not grow beyond a few bytes.
         QTest::newRow("write error over an old file") << u"old.qob"_s << Obstacle::FileSizeLimit;

@@ -142,7 +142,12 @@ private slots:
         QTemporaryDir dir;
         for (const char *name : {"languages/de.bmp", "languages/fr.bmp", "languages/yy.bmp", "languages/sub/it.bmp"})
             touch(dir.filePath(QString::fromLatin1(name)));
+#ifdef Q_OS_WIN
+        // File names are case-insensitive there: "FR.bmp" is the file fr.bmp.
+        QCOMPARE(tavix::i18n::flagPath(dir.path(), code).toLower(), dir.filePath(u"languages/"_s + flag).toLower());
+#else
         QCOMPARE(tavix::i18n::flagPath(dir.path(), code), dir.filePath(u"languages/"_s + flag));
+#endif
     }
 
     void catalogueFor_data()

@@ -389,7 +389,9 @@ private slots:
             messages.clear();
             form->SaveAs(f.dir.filePath(u"ordner.qob"_s));
             QCOMPARE(messages.size(), 1);
+#ifndef Q_OS_WIN // Windows words this error itself ("Access denied."), in the system's language
             QVERIFY2(messages.first().section(u'\n', 2) == step.reason, qPrintable(language + u": "_s + messages.first()));
+#endif
         }
     }
 

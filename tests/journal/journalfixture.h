@@ -142,7 +142,7 @@ struct WriteObstacle
     QString folder;
 #endif
 
-    WriteObstacle(Kind k, const QString &journalFolder, qint64 limit = 0) : kind(k)
+    WriteObstacle(Kind k, [[maybe_unused]] const QString &journalFolder, [[maybe_unused]] qint64 limit = 0) : kind(k)
     {
 #ifdef Q_OS_UNIX
         if (kind == FileSizeLimit) {

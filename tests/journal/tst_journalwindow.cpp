@@ -327,9 +327,8 @@ private slots:
         QCOMPARE(answers.asked.last(), csvPath);
         QCOMPARE(f.bytes(u"export.csv"_s), first);
 
-#ifdef Q_OS_UNIX
-        // The disk fills while the export is written.
         answers.replace = true;
+#ifdef Q_OS_UNIX // RLIMIT_FSIZE: the disk fills while the export is written
         {
             WriteObstacle full(WriteObstacle::FileSizeLimit, f.dir.path(), 64);
             QVERIFY(full.ok);

@@ -35,7 +35,7 @@ struct Record
     }
 };
 
-QString tool(const QString &name, const QStringList &arguments)
+[[maybe_unused]] QString tool(const QString &name, const QStringList &arguments)
 {
     QProcess process;
     process.start(QStandardPaths::findExecutable(name), arguments);
@@ -109,6 +109,7 @@ private slots:
         };
         report->preview()->form()->BtnPdf->click();
         QCOMPARE(suggested, u"anlage3_zulauf_links_%1.pdf"_s.arg(QDate::currentDate().toString(Qt::ISODate)));
+#ifndef Q_OS_WIN // poppler runs on the Linux side: report_pdf_under_wine reads the Windows program's record
         QVERIFY2(!QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty(), "pdfinfo (poppler-utils) reads the PDF");
         QVERIFY2(tool(u"pdfinfo"_s, {pdf}).contains(u"Title:           Tavix-2x Analog · Konfigurationsbericht\n"_s),
                  qPrintable(tool(u"pdfinfo"_s, {pdf})));
@@ -116,6 +117,7 @@ private slots:
         for (const QString &expected : {sha.left(16), tavix::checksumText(crc), u"Anna Berg"_s, u"4,016 mA"_s,
                                         u"0 °C, 20 mA = 100 °C"_s, u"geschrieben am"_s})
             QVERIFY2(text.contains(expected), qPrintable(expected + u" not in:\n"_s + text));
+#endif
         report->preview()->close();
 
         // An edit: the screen is no longer what the device and the file hold.

@@ -372,6 +372,7 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(u"ordner.png"_s));
+        // Not on Windows: it has no named pipes in the file system.
 #ifdef Q_OS_UNIX
         QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(u"rohr.png"_s)).constData(), 0600), 0);
 #endif

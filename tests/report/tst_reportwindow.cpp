@@ -612,6 +612,9 @@ private slots:
     {
         QFETCH(QPageSize::PageSizeId, paper);
         QFETCH(QPageLayout::Orientation, orientation);
+        #ifdef Q_OS_WIN
+        QSKIP("poppler runs on the Linux side: report_pdf_under_wine reads the Windows program's PDFs");
+#endif
         QVERIFY2(!QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty(), "pdftoppm (poppler-utils) reads the print");
         WindowFixture f;
         // A page to measure: a green sheet, a red band at its foot and
@@ -663,6 +666,9 @@ private slots:
     // the table: two files of one folder can be told apart on paper.
     void printedPathKeepsItsFileName()
     {
+        #ifdef Q_OS_WIN
+        QSKIP("poppler runs on the Linux side: report_pdf_under_wine reads the Windows program's PDFs");
+#endif
         QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(), "pdftotext (poppler-utils) reads the PDF");
         WindowFixture f;
         installReports(f);

@@ -3,6 +3,7 @@
 
 #include <QFontInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -45,6 +46,11 @@ void TstLogWindow::layout()
     QVERIFY(m_form->isWindow());
     QCOMPARE(memo()->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(lines().isEmpty());
+#ifdef Q_OS_WIN
+    // Qt's offscreen platform on Windows names no fixed-pitch system font;
+    // the windows platform does (see scripts/windows-installer-check).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+#endif
     QVERIFY(QFontInfo(memo()->font()).fixedPitch());
 
     // The memo fills everything above the 50-pixel panel at the bottom.

@@ -1,0 +1,43 @@
+# Renders the windows and the report with the Windows program under Wine
+# (EMULATOR RENDER OUT), then reads the German report's PDF with PDFTOTEXT,
+# and the German commissioning record's with PDFTOTEXT and PDFINFO.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${EMULATOR} ${RENDER} ${OUT} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "render under Wine failed (${result}):\n${output}")
+endif()
+if(NOT EXISTS ${OUT}/report-de.pdf)
+  message(FATAL_ERROR "no report-de.pdf written:\n${output}")
+endif()
+execute_process(COMMAND ${PDFTOTEXT} -layout ${OUT}/report-de.pdf - RESULT_VARIABLE result OUTPUT_VARIABLE text)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "pdftotext could not read report-de.pdf (${result})")
+endif()
+# The font's ligature is read as the letters it joins.
+string(REPLACE "ﬁ" "fi" text "${text}")
+foreach(expected "Konfigurationsbericht" "Programmversion" "1.0.0.8" "0..5000µS" "Nat" "25°C")
+  string(FIND "${text}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "\"${expected}\" is not in the PDF's text:\n${text}")
+  endif()
+endforeach()
+message(STATUS "report-de.pdf under Wine holds the expected texts")
+
+# The record after a write and a loop check: its texts and the document's title.
+execute_process(COMMAND ${PDFTOTEXT} -layout ${OUT}/record-de.pdf - RESULT_VARIABLE result OUTPUT_VARIABLE text)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "pdftotext could not read record-de.pdf (${result})")
+endif()
+foreach(expected "QOB (simulated) Tavix-2xAnalog (simulated)" "geschrieben am" "durch Messung bestätigt"
+                 "Bestanden · Techniker: Anna Berg" "4,016 mA" "anlage3_zulauf_links.qob" "0 mA = 0 °C, 20 mA = 100 °C")
+  string(FIND "${text}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "\"${expected}\" is not in the record's text:\n${text}")
+  endif()
+endforeach()
+execute_process(COMMAND ${PDFINFO} ${OUT}/record-de.pdf OUTPUT_VARIABLE info)
+if(NOT info MATCHES "Title: +Tavix-2x Analog · Konfigurationsbericht\n")
+  message(FATAL_ERROR "record-de.pdf is not titled as the report:\n${info}")
+endif()
+message(STATUS "record-de.pdf under Wine holds the record and its title")
