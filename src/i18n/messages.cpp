@@ -200,7 +200,7 @@ constexpr std::array<MessageDefinition, 275> kMessages{{
     // The loop check of the analog outputs ("Schleifentest").
     {"loop.rsmesswertfehlt", "Bitte einen Messwert in mA eintragen."},
     {"loop.rskeinezahl", "Das ist keine Zahl. Bitte den Messwert in mA mit Dezimalkomma eintragen, z. B. 12,03."},
-    {"loop.rsnegativ", "Ein Messwert in einer Stromschleife ist nicht negativ."},
+    {"loop.rsnegativ", "Unter −0,5 mA liest das Messgerät verpolt: bitte die Anschlüsse tauschen."},
     {"loop.rszugross", "Über 25 mA ist kein Messwert einer 0–20-mA-Schleife."},
     {"loop.rsbestanden", "Bestanden"},
     {"loop.rsnichtbestanden", "Nicht bestanden"},

@@ -89,7 +89,7 @@ TypedReading parseReading(const QString &text)
     const double value = t.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return {std::nullopt, rs("loop.rskeinezahl")};
-    if (value < 0)
+    if (value < MinReading)
         return {std::nullopt, rs("loop.rsnegativ")};
     if (value > MaxReading)
         return {std::nullopt, rs("loop.rszugross")};

@@ -28,9 +28,13 @@ inline constexpr double DefaultSettlingSeconds = 2.0;
 inline constexpr double DefaultTolerancePercent = 0.5;
 // A meter reading above this is no reading of a 0-20 mA loop.
 inline constexpr double MaxReading = 25.0;
+// A meter's own offset may show a little below 0 mA at the 0 mA point, and
+// the record keeps what it showed; further below, the meter is connected
+// the wrong way round.
+inline constexpr double MinReading = -0.5;
 
 // A reading as typed: a number with a decimal comma (a point is taken too),
-// 0 to 25 mA. The problem, in the user's language, when it is none.
+// -0.5 to 25 mA. The problem, in the user's language, when it is none.
 struct TypedReading
 {
     std::optional<double> value;

@@ -145,7 +145,12 @@ private slots:
                                  << u"Das ist keine Zahl. Bitte den Messwert in mA mit Dezimalkomma eintragen, z. B. 12,03."_s;
         QTest::newRow("two commas") << u"1,2,3"_s << -1.0
                                     << u"Das ist keine Zahl. Bitte den Messwert in mA mit Dezimalkomma eintragen, z. B. 12,03."_s;
-        QTest::newRow("negative") << u"-0,1"_s << -1.0 << u"Ein Messwert in einer Stromschleife ist nicht negativ."_s;
+        QTest::newRow("a meter's offset below 0 mA") << u"-0,05"_s << -0.05 << QString();
+        QTest::newRow("-0,5 mA") << u"-0,5"_s << -0.5 << QString();
+        QTest::newRow("meter the wrong way round") << u"-4,01"_s << -1.0
+                                                   << u"Unter −0,5 mA liest das Messgerät verpolt: bitte die Anschlüsse tauschen."_s;
+        QTest::newRow("just below -0,5 mA") << u"-0,51"_s << -1.0
+                                            << u"Unter −0,5 mA liest das Messgerät verpolt: bitte die Anschlüsse tauschen."_s;
         QTest::newRow("above 25") << u"25,01"_s << -1.0 << u"Über 25 mA ist kein Messwert einer 0–20-mA-Schleife."_s;
         QTest::newRow("not finite") << u"inf"_s << -1.0
                                     << u"Das ist keine Zahl. Bitte den Messwert in mA mit Dezimalkomma eintragen, z. B. 12,03."_s;
