@@ -3,6 +3,7 @@
 // the test.
 
 #include "app/windowfixture.h"
+#include "../i18n/formtexts.h"
 
 #include "compare/comparewindow.h"
 #include "compare/configfields.h"
@@ -18,7 +19,6 @@
 #include "i18n/poreader.h"
 
 #include <QTest>
-#include <QTranslator>
 
 using namespace Qt::Literals::StringLiterals;
 using tavix::compare::Column;
@@ -74,19 +74,6 @@ QToolButton *takeButton(CompareWindow *window, Field field, Column from)
 }
 
 // Notes every form text the window asks to have translated.
-class RecordingTranslator final : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        if (context && sourceText && QByteArrayView(context) == "CompareWindow")
-            texts.insert(QString::fromUtf8(sourceText));
-        return {};
-    }
-    bool isEmpty() const override { return false; }
-    mutable QSet<QString> texts;
-};
-
 } // namespace
 
 class TstCompareWindow : public QObject
@@ -292,24 +279,18 @@ private slots:
         CompareWindow::Host host;
         host.screenBlock = [start] { return start; };
         host.deviceName = [] { return QString(); };
-        RecordingTranslator recorder;
+        RecordingTranslator recorder([](QByteArrayView context) { return context == "CompareWindow"; });
         QCoreApplication::installTranslator(&recorder);
         CompareWindow window(host);
         QCoreApplication::removeTranslator(&recorder);
-        QVERIFY(recorder.texts.contains(u"Nur Unterschiede"_s));
+        QVERIFY(recorder.texts.contains({u"CompareWindow"_s, u"Nur Unterschiede"_s}));
 
         const QStringList files = tavix::i18n::findCatalogues(
             QFileInfo(QStringLiteral(TAVIX_SHIPPED_LANGUAGES)).path(), u"Tavix-2xAnalog"_s);
         QCOMPARE(files.size(), 3);
         for (const QString &file : files) {
-            const tavix::i18n::PoCatalogue po = tavix::i18n::readPoFile(file);
-            QSet<QString> translated;
-            for (const tavix::i18n::PoEntry &entry : po.entries) {
-                if (entry.context == u"CompareWindow"_s && !entry.isFuzzy() && !entry.translation().isEmpty())
-                    translated.insert(entry.id);
-            }
-            const QSet<QString> missing = recorder.texts - translated;
-            QVERIFY2(missing.isEmpty(), qPrintable(file + u" lacks: "_s + QStringList(missing.begin(), missing.end()).join(u", "_s)));
+            const QStringList missing = untranslatedFormTexts(tavix::i18n::readPoFile(file), recorder.texts);
+            QVERIFY2(missing.isEmpty(), qPrintable(file + u" lacks:\n"_s + missing.join(u"\n\n"_s)));
         }
 
         window.showComparison(false);

@@ -2,6 +2,7 @@
 // user would, with catalogues in a scratch program folder.
 
 #include "app/windowfixture.h"
+#include "formtexts.h"
 
 #include "device/Unit2.h"
 #include "device/Unit3.h"
@@ -24,7 +25,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
 
 #include <array>
 
@@ -150,30 +150,6 @@ QString differences(const QMap<QString, QString> &expected, const QMap<QString, 
 }
 
 // Notes every form text the windows ask to have translated.
-class RecordingTranslator final : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *sourceText, const char *disambiguation, int) const override
-    {
-        if (context && sourceText && QByteArrayView(context).startsWith("TForm")) {
-            QString fullContext = QString::fromUtf8(context);
-            if (disambiguation && *disambiguation)
-                fullContext += u'|' + QString::fromUtf8(disambiguation);
-            texts.insert({fullContext, QString::fromUtf8(sourceText)});
-        }
-        return {};
-    }
-    bool isEmpty() const override { return false; }
-    mutable QSet<std::pair<QString, QString>> texts;
-};
-
-QString poString(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s).replace(u'\n', u"\\n"_s);
-    return u'"' + escaped + u'"';
-}
-
 } // namespace
 
 class TstLanguageSwitch : public QObject
@@ -564,7 +540,7 @@ private slots:
     // is listed, ready to be translated.
     void shippedCataloguesAreComplete()
     {
-        RecordingTranslator recorder;
+        RecordingTranslator recorder([](QByteArrayView context) { return context.startsWith("TForm"); });
         QCoreApplication::installTranslator(&recorder);
         {
             WindowFixture f;
@@ -582,28 +558,21 @@ private slots:
             const tavix::i18n::PoCatalogue po = tavix::i18n::readPoFile(file);
             QVERIFY2(po.isComplete(), qPrintable(file + u": "_s + po.error));
             QHash<QString, QString> byKey;                          // resource key -> msgid
-            QSet<std::pair<QString, QString>> formTexts;
             for (const tavix::i18n::PoEntry &entry : po.entries) {
                 if (entry.isHeader() || entry.isFuzzy() || entry.translation().isEmpty())
                     continue;
-                if (entry.hasContext) {
+                if (entry.hasContext)
                     byKey.insert(entry.context.toLower(), entry.id);
-                    formTexts.insert({entry.context, entry.id});
-                }
                 for (const QString &reference : entry.references)
                     byKey.insert(reference.toLower(), entry.id);
             }
 
-            QStringList missing;
+            QStringList missing = untranslatedFormTexts(po, recorder.texts);
             for (const tavix::i18n::MessageDefinition &definition : tavix::i18n::messageDefinitions()) {
                 const QString key = QString::fromLatin1(definition.key);
                 const QString german = QString::fromUtf8(definition.german);
                 if (byKey.value(key) != german)
                     missing.append(u"msgctxt \"%1\"\nmsgid %2\nmsgstr \"\""_s.arg(key, poString(german)));
-            }
-            for (const auto &[context, text] : std::as_const(recorder.texts)) {
-                if (!formTexts.contains({context, text}))
-                    missing.append(u"msgctxt \"%1\"\nmsgid %2\nmsgstr \"\""_s.arg(context, poString(text)));
             }
             missing.sort();
             QVERIFY2(missing.isEmpty(), qPrintable(file + u" lacks:\n"_s + missing.join(u"\n\n"_s)));

@@ -3,6 +3,7 @@
 // chain, the CSV export and the texts in every shipped language.
 
 #include "journalfixture.h"
+#include "../i18n/formtexts.h"
 
 #include "compare/configfields.h"
 #include "i18n/languagefiles.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
-#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 using tavix::i18n::rs;
@@ -108,19 +108,6 @@ QMap<QString, QString> allTexts(QWidget *window)
 }
 
 // Notes every form text the window asks to have translated.
-class RecordingTranslator final : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        if (context && sourceText && QByteArrayView(context) == "JournalWindow")
-            texts.insert({QString::fromUtf8(context), QString::fromUtf8(sourceText)});
-        return {};
-    }
-    bool isEmpty() const override { return false; }
-    mutable QSet<std::pair<QString, QString>> texts;
-};
-
 struct Answers
 {
     QString exportPath;
@@ -378,7 +365,7 @@ private slots:
         QVERIFY(f.writeEntries(5));
         journal::Journal j(f.path());
         j.open();
-        RecordingTranslator recorder;
+        RecordingTranslator recorder([](QByteArrayView context) { return context == "JournalWindow"; });
         QCoreApplication::installTranslator(&recorder);
         auto window = std::make_unique<JournalWindow>(&j);
         QCoreApplication::removeTranslator(&recorder);
@@ -390,17 +377,7 @@ private slots:
         for (const QString &file : files) {
             const tavix::i18n::PoCatalogue po = tavix::i18n::readPoFile(file);
             QVERIFY2(po.isComplete(), qPrintable(po.error));
-            QSet<std::pair<QString, QString>> translated;
-            for (const tavix::i18n::PoEntry &entry : po.entries) {
-                if (entry.hasContext && !entry.isFuzzy() && !entry.translation().isEmpty())
-                    translated.insert({entry.context, entry.id});
-            }
-            QStringList missing;
-            for (const auto &[context, text] : std::as_const(recorder.texts)) {
-                if (!translated.contains({context, text}))
-                    missing.append(u"msgctxt \"%1\"\nmsgid \"%2\"\nmsgstr \"\""_s.arg(context, text));
-            }
-            missing.sort();
+            const QStringList missing = untranslatedFormTexts(po, recorder.texts);
             QVERIFY2(missing.isEmpty(), qPrintable(file + u" lacks:\n"_s + missing.join(u"\n\n"_s)));
         }
 

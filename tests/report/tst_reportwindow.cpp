@@ -4,6 +4,7 @@
 // designer, with the simulated transmitter and scratch program folders.
 
 #include "app/windowfixture.h"
+#include "../i18n/formtexts.h"
 
 #include "app/rangetable.h"
 #include "app/servicelevel.h"
@@ -30,7 +31,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTranslator>
 
 #include <deque>
 
@@ -218,19 +218,6 @@ const QByteArray ConfigurationFile = "[Prog]\nType=Tavix-2xAnalog\nVersion=1.0.0
                                      "[ANALOG1]\nQuelle=1\nScale=1\n\n[ANALOG2]\nQuelle=0\nScale=0\n";
 
 // Notes every form text the report's windows ask to have translated.
-class RecordingTranslator final : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        if (context && sourceText && QByteArrayView(context).startsWith("Tfr"))
-            texts.insert({QString::fromUtf8(context), QString::fromUtf8(sourceText)});
-        return {};
-    }
-    bool isEmpty() const override { return false; }
-    mutable QSet<std::pair<QString, QString>> texts;
-};
-
 } // namespace
 
 class TstReportWindow : public QObject
@@ -1133,7 +1120,7 @@ private slots:
         f.writeSetting(u"intern"_s, tavix::ReportServiceCode);
         Answers answers;
         TForm1 *form = startQuiet(f, answers);
-        RecordingTranslator recorder;
+        RecordingTranslator recorder([](QByteArrayView context) { return context.startsWith("Tfr"); });
         QCoreApplication::installTranslator(&recorder);
         f.ui()->BtnDrucken->click();
         f.ui()->BtnReportEdit->click();
@@ -1145,17 +1132,7 @@ private slots:
             const QString file = f.dir.filePath(u"languages/Tavix-2xAnalog."_s + code + u".po"_s);
             const tavix::i18n::PoCatalogue po = tavix::i18n::readPoFile(file);
             QVERIFY2(po.isComplete(), qPrintable(po.error));
-            QSet<std::pair<QString, QString>> translated;
-            for (const tavix::i18n::PoEntry &entry : po.entries) {
-                if (entry.hasContext && !entry.isFuzzy() && !entry.translation().isEmpty())
-                    translated.insert({entry.context, entry.id});
-            }
-            QStringList missing;
-            for (const auto &[context, text] : std::as_const(recorder.texts)) {
-                if (!translated.contains({context, text}))
-                    missing.append(u"msgctxt \"%1\"\nmsgid \"%2\"\nmsgstr \"\""_s.arg(context, text));
-            }
-            missing.sort();
+            const QStringList missing = untranslatedFormTexts(po, recorder.texts);
             QVERIFY2(missing.isEmpty(), qPrintable(file + u" lacks:\n"_s + missing.join(u"\n\n"_s)));
         }
 
