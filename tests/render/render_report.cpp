@@ -52,6 +52,17 @@ std::function<void(const QString &, QVariant &)> answerWithLongPath(TfrReport *r
     return answer;
 }
 
+// "Als PDF speichern…" of the open preview, into `pdf`.
+bool savePdf(TfrReport *report, const QString &pdf)
+{
+    QFile::remove(pdf);
+    report->askFilePath = [pdf](QWidget *, TfrReport::FileKind, const QString &, const QString &) { return pdf; };
+    report->preview()->form()->BtnPdf->click();
+    const bool written = QFile::exists(pdf);
+    qInfo("%s %s", written ? "wrote" : "FAILED", qPrintable(pdf));
+    return written;
+}
+
 bool chooseLanguage(QComboBox *box, const QString &code)
 {
     const int index = box->findText(code + QStringLiteral(" - "), Qt::MatchStartsWith);
@@ -80,13 +91,7 @@ bool renderReport(const QDir &folder, SaveWindow save)
         ui->BtnDrucken->click();
         TfrPreview *preview = report->preview();
         ok &= save(preview, folder, QStringLiteral("report-preview-") + code);
-        const QString pdf = folder.filePath(QStringLiteral("report-") + code + QStringLiteral(".pdf"));
-        QFile::remove(pdf);
-        report->askFilePath = [pdf](QWidget *, TfrReport::FileKind, const QString &, const QString &) { return pdf; };
-        preview->form()->BtnPdf->click();
-        const bool written = QFile::exists(pdf);
-        qInfo("%s %s", written ? "wrote" : "FAILED", qPrintable(pdf));
-        ok &= written;
+        ok &= savePdf(report, folder.filePath(QStringLiteral("report-") + code + QStringLiteral(".pdf")));
         preview->close();
     }
 
@@ -96,12 +101,7 @@ bool renderReport(const QDir &folder, SaveWindow save)
     for (const QString &code : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")}) {
         ok &= chooseLanguage(ui->Sprachwahl, code);
         ui->BtnDrucken->click();
-        const QString pdf = folder.filePath(QStringLiteral("report-") + code + QStringLiteral("-long-path.pdf"));
-        QFile::remove(pdf);
-        report->askFilePath = [pdf](QWidget *, TfrReport::FileKind, const QString &, const QString &) { return pdf; };
-        report->preview()->form()->BtnPdf->click();
-        qInfo("%s %s", QFile::exists(pdf) ? "wrote" : "FAILED", qPrintable(pdf));
-        ok &= QFile::exists(pdf);
+        ok &= savePdf(report, folder.filePath(QStringLiteral("report-") + code + QStringLiteral("-long-path.pdf")));
     }
     ok &= chooseLanguage(ui->Sprachwahl, QStringLiteral("de"));
     ui->BtnDrucken->click();
@@ -177,8 +177,8 @@ bool renderRecord(const QDir &folder)
     WindowFixture f;
     bool ok = f.install(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), QStringLiteral("languages"))
         && f.install(QStringLiteral(TAVIX_SHIPPED_REPORTS), QStringLiteral("reports"));
-    f.device.setOutputFault(1, {.offset = 0.016});
-    f.device.setOutputFault(2, {.offset = 0.03});
+    f.device.setOutputFault(1, {0.016, 1.0, std::nullopt});
+    f.device.setOutputFault(2, {0.03, 1.0, std::nullopt});
     ok &= commission(f, f.dir.filePath(QStringLiteral("anlage3_zulauf_links.qob")), QStringLiteral("Anna Berg"));
     TForm1 *form1 = f.form1();
     TfrReport *report = form1->reportComponent();
@@ -186,12 +186,7 @@ bool renderRecord(const QDir &folder)
     for (const QString &code : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")}) {
         ok &= chooseLanguage(form1->form()->Sprachwahl, code);
         form1->form()->BtnDrucken->click();
-        const QString pdf = folder.filePath(QStringLiteral("record-") + code + QStringLiteral(".pdf"));
-        QFile::remove(pdf);
-        report->askFilePath = [pdf](QWidget *, TfrReport::FileKind, const QString &, const QString &) { return pdf; };
-        report->preview()->form()->BtnPdf->click();
-        qInfo("%s %s", QFile::exists(pdf) ? "wrote" : "FAILED", qPrintable(pdf));
-        ok &= QFile::exists(pdf);
+        ok &= savePdf(report, folder.filePath(QStringLiteral("record-") + code + QStringLiteral(".pdf")));
         report->preview()->close();
     }
     return ok;

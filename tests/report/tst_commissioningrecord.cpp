@@ -57,7 +57,7 @@ private slots:
         QVERIFY(r.f.install(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), u"languages"_s));
         QVERIFY(r.f.install(QStringLiteral(TAVIX_SHIPPED_REPORTS), u"reports"_s));
         // Output 1 reads 16 µA high: within the tolerance, and seen on paper.
-        r.f.device.setOutputFault(1, {.offset = 0.016});
+        r.f.device.setOutputFault(1, {0.016, 1.0, std::nullopt});
         QVERIFY(QDir(r.f.dir.path()).mkpath(u"Anlagen/Werk Nord"_s));
         r.file = r.f.dir.filePath(u"Anlagen/Werk Nord/anlage3_zulauf_links.qob"_s);
         QVERIFY(commission(r.f, r.file, u"Anna Berg"_s));
