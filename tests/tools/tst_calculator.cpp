@@ -1,5 +1,6 @@
 #include "tools/Unit4.h"
 #include "tools/resistance.h"
+#include "testing/accessibility.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +109,8 @@ void TstCalculator::keys()
         QTest::mouseClick(button(name.toLatin1().constData()), Qt::LeftButton);
     QCOMPARE(entry(), expectedEntry);
     QCOMPARE(result(), expectedResult);
+    // A screen reader hears the result, not a fixed name.
+    QVERIFY(readsAloud(m_form->findChild<QLabel *>(QStringLiteral("Label1")), expectedResult));
 }
 
 void TstCalculator::keyboardDigitsAndEscape()
