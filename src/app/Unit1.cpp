@@ -102,6 +102,7 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
     GetTimer.setSingleShot(false);
 
     setupPrompts();
+    m_journalPath = resolveJournalPath();
     wireApplicationControls();
     wireSettingsControls();
     wireLogControls();
@@ -121,6 +122,10 @@ TForm1::~TForm1()
 {
     // Focus moves while the widgets are torn down; the form is gone by then.
     disconnect(m_focusConnection);
+    // A running loop check releases the outputs while the transport runs.
+    delete m_loopCheck;
+    m_loopCheck = nullptr;
+    releaseOutputsBeforeExit();
     // The transport goes first, while the status bar its last event writes to
     // still exists.
     delete EasyHID1;
@@ -272,6 +277,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     // A loop check ends with its release while the device is still reachable.
     if (m_loopCheck)
         m_loopCheck->close();
+    releaseOutputsBeforeExit();
     FormClose();
     event->accept();
     // Closing the main window ends the program, whatever else is open.
@@ -283,6 +289,21 @@ void TForm1::FormClose()
     // A store that cannot be written is not reported: nothing else is lost.
     tavix::writeLanguageIndex(m_environment.openSettings, LanguageIndex);
     StopRecording();
+}
+
+void TForm1::endSession()
+{
+    // No window may hold this up: a template being edited stays unsaved.
+    if (m_loopCheck)
+        m_loopCheck->close();
+    releaseOutputsBeforeExit();
+    FormClose();
+}
+
+void TForm1::quitNow()
+{
+    endSession();
+    QCoreApplication::quit();
 }
 
 void TForm1::Beenden1Click()

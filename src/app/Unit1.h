@@ -6,8 +6,10 @@
 
 #include "app/appwindows.h"
 #include "app/deviceconfig.h"
+#include "device/deviceidentity.h"
 #include "device/wireformat.h"
 #include "device/transfersession.h"
+#include "journal/journalentry.h"
 #include "live/trendrecorder.h"
 #include "report/devicestanding.h"
 
@@ -16,6 +18,7 @@
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QPalette>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -28,7 +31,7 @@ class QByteArray;
 class QVariant;
 
 namespace Ui { class TForm1; }
-namespace tavix::device { class TEasyHID; }
+namespace tavix::device { class TEasyHID; class ForcedOutputs; }
 namespace tavix::live { struct ScaleInputs; }
 namespace tavix::report { struct ReportControls; }
 namespace tavix::compare { enum class Field; }
@@ -68,6 +71,19 @@ public:
     double liveConductivity() const { return LiveConductivity; }
 
     tavix::device::TEasyHID *easyHID() const { return EasyHID1; }
+    // The transmitter connected, as USB names it; empty while none is.
+    const tavix::device::DeviceIdentity &connectedDevice() const { return m_device; }
+    // The test current forced on the analog outputs, and its release.
+    tavix::device::ForcedOutputs &forcedOutputs() const { return *m_outputs; }
+
+    // The session ends (logout, shutdown) or the program is told to end
+    // (SIGTERM): a forced current is released and the settings are kept,
+    // with no question asked. The program goes on until told to quit.
+    void endSession();
+    // endSession, then the program quits.
+    void quitNow();
+    // The last chance at the end: a forced current is released.
+    void releaseOutputsBeforeExit();
     // The refresh a second after the start, and the polling timer.
     const QTimer &startRefreshTimer() const { return StartTimer; }
     const QTimer &pollingTimer() const { return GetTimer; }
@@ -296,7 +312,7 @@ private:
 
     // The loop check of the analog outputs (src/loopcheck).
 public:
-    LoopCheckWindow *loopCheckWindow() const { return m_loopCheck; }
+    LoopCheckWindow *loopCheckWindow() const;
     // The latest check of the connected device in the journal: its record;
     // empty when there is none.
     QJsonObject latestLoopCheck() const;
@@ -304,10 +320,12 @@ public slots:
     void BtnSchleifentestClick();
 private:
     void wireLoopCheckControls();
-    LoopCheckWindow *m_loopCheck = nullptr;
-    QLabel *m_forcedPanel = nullptr;
+    QPointer<LoopCheckWindow> m_loopCheck; // a test may destroy it
     bool m_pollingBeforeLoopCheck = false;
     QString m_lastTechnician;
+    // A check of this connection: for a device without a serial number the
+    // only one that surely was this device's.
+    std::optional<tavix::journal::JournalEntry> m_connectionLoopCheck;
 
     // The change journal (src/journal): a write, a read, opening and saving a
     // configuration file each append an entry.
@@ -338,7 +356,7 @@ private:
 public:
     std::optional<tavix::journal::JournalEntry> latestLoopCheckEntry() const;
 private:
-    void noteCurrentFile(const QByteArray &sha256);
+    void noteCurrentFile(const QByteArray &sha256, quint16 fileCrc);
     tavix::report::DeviceStanding m_deviceStanding;
     QString m_currentFileSha256;
     quint16 m_currentFileCrc = 0;
@@ -383,6 +401,15 @@ private:
     QTimer GetTimer;
     TfrReport *frReport1 = nullptr;
     tavix::device::TransferSession m_transfer;
+    tavix::device::DeviceIdentity m_device;
+    tavix::device::ForcedOutputs *m_outputs = nullptr;
+    // The forced current in the status bar, in red; a note of a release.
+    QLabel *m_forcedPanel = nullptr;
+    QTimer m_forcedNotice;
+    void showForcedOutputs();
+    // The change journal's file; a note of forced outputs lies beside it.
+    QString m_journalPath;
+    QString resolveJournalPath();
 
     tavix::RangeDerived m_derived;
     QLabel *m_statusPanels[4] = {};

@@ -1,10 +1,16 @@
 #include "app/appwindows.h"
 
 #include "app/Unit1.h"
+#include "app/shutdownsignals.h"
 #include "device/Unit2.h"
 #include "device/Unit3.h"
 #include "tools/Unit4.h"
 #include "tools/Unit5.h"
+
+#include <QGuiApplication>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 
 namespace tavix {
 
@@ -18,6 +24,19 @@ AppWindows::AppWindows(const AppEnvironment &environment)
     m_form4 = std::make_unique<TForm4>();
     m_form5 = std::make_unique<TForm5>();
     m_form1->attachWindows(m_form2.get(), m_form3.get(), m_form4.get(), m_form5.get());
+}
+
+void AppWindows::endWithTheSession(ShutdownSignals &shutdown)
+{
+    TForm1 *form = m_form1.get();
+    QObject::connect(&shutdown, &ShutdownSignals::requested, form, &TForm1::quitNow);
+#if QT_CONFIG(sessionmanager)
+    // Windows ends the process right after the session's end: at once.
+    QObject::connect(
+        qGuiApp, &QGuiApplication::commitDataRequest, form, [form](QSessionManager &) { form->endSession(); },
+        Qt::DirectConnection);
+#endif
+    QObject::connect(qGuiApp, &QCoreApplication::aboutToQuit, form, &TForm1::releaseOutputsBeforeExit);
 }
 
 AppWindows::~AppWindows()

@@ -19,6 +19,8 @@ class TForm5;
 
 namespace tavix {
 
+class ShutdownSignals;
+
 struct AppEnvironment
 {
     SettingsOpener openSettings;        // the per-user store of "lang" and "intern"
@@ -26,6 +28,9 @@ struct AppEnvironment
     QString programDir;                 // folder holding languages/ and reports/
     QString programName = QStringLiteral("Tavix-2xAnalog"); // program file name without extension
     QString journalPath;                // the change journal; empty: the user's data folder
+    // Where an earlier version kept the journal, moved to journalPath at
+    // start; empty: the user's former data folder when journalPath is empty.
+    QString formerJournalPath;
 };
 
 class AppWindows
@@ -42,6 +47,12 @@ public:
     TForm3 *form3() const { return m_form3.get(); }
     TForm4 *form4() const { return m_form4.get(); }
     TForm5 *form5() const { return m_form5.get(); }
+
+    // How the program ends when it is not closed by the user: a signal
+    // (SIGTERM at logout or shutdown, SIGINT, SIGHUP) quits it, the session's
+    // end (the session manager's request on Windows and X11) and any other
+    // quit release a forced output and keep the settings first.
+    void endWithTheSession(ShutdownSignals &shutdown);
 
 private:
     std::unique_ptr<TForm1> m_form1;

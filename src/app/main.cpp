@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 #include "app/appwindows.h"
 #include "app/commandline.h"
+#include "app/shutdownsignals.h"
 #include "device/hidport.h"
 #include "device/portselection.h"
 #include "i18n/languagefiles.h"
@@ -77,6 +78,8 @@ int main(int argc, char *argv[])
         environment.programDir = programDir;
         environment.programName = programName;
         tavix::AppWindows windows(environment);
+        tavix::ShutdownSignals shutdown;
+        windows.endWithTheSession(shutdown);
         TForm1 *mainWindow = windows.form1();
         if (const QScreen *screen = QApplication::primaryScreen())
             mainWindow->move(screen->availableGeometry().center() - mainWindow->rect().center());

@@ -33,11 +33,7 @@ void TForm1::wireCompareControls()
         ui->BtnSchreiben->click();
         return true;
     };
-    host.deviceName = [this] {
-        if (!EasyHID1->IsConnected())
-            return QString();
-        return (EasyHID1->ManufacturerString() + QLatin1Char(' ') + EasyHID1->ProductString()).trimmed();
-    };
+    host.deviceName = [this] { return m_device.text(); };
     host.showPage = [this](const tavix::report::ReportTemplate &page, const QString &title) {
         frReport1->showPrepared(page, title);
     };

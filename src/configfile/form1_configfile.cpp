@@ -82,7 +82,7 @@ void TForm1::SaveAs(const QString &chosenPath)
     CurrentFileName = path;
     ui->Speichern1->setEnabled(true);
     statusPanel(1)->setText(QDir::toNativeSeparators(CurrentFileName));
-    noteCurrentFile(sha256);
+    noteCurrentFile(sha256, tavix::wire::configBlockFrom(deviceConfig()).crc());
     journalFile(tavix::journal::Action::Save, path, sha256, std::nullopt);
 }
 
@@ -117,7 +117,12 @@ void TForm1::ffnen1Click()
     applyStoredConfiguration(stored.config);
     statusPanel(0)->clear();
     UpdatePanel(QStringLiteral("ffnen1Click"));
-    noteCurrentFile(loaded.sha256);
+    // The file's own values, before the range's limits clamped any of them:
+    // a clamped value makes the screen differ from the file.
+    tavix::DeviceConfig fileOwn = stored.config;
+    fileOwn.measureResistance = deviceConfig().measureResistance; // not kept in files
+    fileOwn.derived = tavix::applyRangeRules(fileOwn.rangeIndex, fileOwn.cellConstant, m_derived).derived;
+    noteCurrentFile(loaded.sha256, tavix::wire::configBlockFrom(fileOwn).crc());
     journalFile(tavix::journal::Action::Open, path, loaded.sha256, screenBefore);
 }
 

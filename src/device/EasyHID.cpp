@@ -135,10 +135,10 @@ void TUsbHidBackgroundThread::run()
             StatusText = QStringLiteral("device is open, now going to read data from it");
             if (!notify(Notification::Status))
                 break;
-            StatusText = QStringLiteral("Manufacturer: ") + m_owner.deviceString(false);
+            StatusText = QStringLiteral("Manufacturer: ") + m_owner.deviceString(TEasyHID::DeviceString::Manufacturer);
             if (!notify(Notification::Status))
                 break;
-            StatusText = QStringLiteral("Product: ") + m_owner.deviceString(true);
+            StatusText = QStringLiteral("Product: ") + m_owner.deviceString(TEasyHID::DeviceString::Product);
             if (!notify(Notification::Status))
                 break;
             if (!notify(Notification::Connected))
@@ -330,12 +330,17 @@ qint64 TEasyHID::WriteReport(const quint8 *Buffer)
 
 QString TEasyHID::ProductString()
 {
-    return deviceString(true);
+    return deviceString(DeviceString::Product);
 }
 
 QString TEasyHID::ManufacturerString()
 {
-    return deviceString(false);
+    return deviceString(DeviceString::Manufacturer);
+}
+
+QString TEasyHID::SerialNumberString()
+{
+    return deviceString(DeviceString::SerialNumber).trimmed();
 }
 
 bool TEasyHID::deviceOpen()
@@ -361,14 +366,24 @@ void TEasyHID::adoptDevice(HidHandle *handle)
     m_deviceHandle = handle;
 }
 
-QString TEasyHID::deviceString(bool product)
+QString TEasyHID::deviceString(DeviceString which)
 {
     wchar_t text[StringLength + 1] = {};
     std::lock_guard lock(m_deviceLock);
     if (!m_deviceHandle)
         return QString();
-    const int result = product ? m_port.getProductString(m_deviceHandle, text, StringLength)
-                               : m_port.getManufacturerString(m_deviceHandle, text, StringLength);
+    int result = -1;
+    switch (which) {
+    case DeviceString::Manufacturer:
+        result = m_port.getManufacturerString(m_deviceHandle, text, StringLength);
+        break;
+    case DeviceString::Product:
+        result = m_port.getProductString(m_deviceHandle, text, StringLength);
+        break;
+    case DeviceString::SerialNumber:
+        result = m_port.getSerialNumberString(m_deviceHandle, text, StringLength);
+        break;
+    }
     if (result < 0)
         return QString();
     text[StringLength] = L'\0';

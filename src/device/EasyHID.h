@@ -154,6 +154,8 @@ public:
     // The open device's product and manufacturer strings; empty without a device.
     QString ProductString();
     QString ManufacturerString();
+    // Its USB serial number; empty without a device or when it reports none.
+    QString SerialNumberString();
 
 signals:
     void OnConnectionEvent(bool Connectstate);
@@ -180,7 +182,8 @@ private:
     bool closeDevice();
     // Used by the reader thread.
     void adoptDevice(HidHandle *handle);
-    QString deviceString(bool product);
+    enum class DeviceString { Manufacturer, Product, SerialNumber };
+    QString deviceString(DeviceString which);
 
     HidPort &m_port;
     TUSBSettings m_settings;

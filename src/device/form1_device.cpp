@@ -9,6 +9,7 @@
 #include "app/rangetable.h"
 #include "compare/comparewindow.h"
 #include "device/EasyHID.h"
+#include "device/forcedoutputs.h"
 #include "device/Unit2.h"
 #include "device/Unit3.h"
 #include "device/transfersession.h"
@@ -16,6 +17,9 @@
 #include "i18n/messages.h"
 #include "loopcheck/loopcheckwindow.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTextDocument>
 
@@ -48,6 +52,60 @@ void TForm1::wireDeviceControls()
     connect(ui->BT20mA, &QPushButton::clicked, this, &TForm1::BT20mAClick);
     connect(ui->BTmAMesswert, &QPushButton::clicked, this, &TForm1::BTmAMesswertClick);
     connect(ui->BtnGetVersion, &QPushButton::clicked, this, &TForm1::BtnGetVersionClick);
+
+    // Shown while a test current is forced, and for a while after a release
+    // of one that an earlier run left.
+    m_forcedPanel = new QLabel(ui->StatusBar1);
+    m_forcedPanel->setObjectName(QStringLiteral("StatusForced"));
+    ui->StatusBar1->addPermanentWidget(m_forcedPanel);
+    m_forcedPanel->hide();
+    m_forcedNotice.setSingleShot(true);
+    m_forcedNotice.setInterval(30000);
+    connect(&m_forcedNotice, &QTimer::timeout, this, &TForm1::showForcedOutputs);
+
+    using tavix::device::ForcedOutputs;
+    const QString note = QFileInfo(m_journalPath).dir().filePath(QStringLiteral("outputs-forced.json"));
+    m_outputs = new ForcedOutputs(
+        note,
+        [this](const wire::Report &command) {
+            return EasyHID1 && EasyHID1->IsConnected() && EasyHID1->WriteReport(command.data()) > 0;
+        },
+        this);
+    connect(m_outputs, &ForcedOutputs::changed, this, &TForm1::showForcedOutputs);
+    connect(m_outputs, &ForcedOutputs::released, this,
+            [this](ForcedOutputs::Release how, const ForcedOutputs::Forcing &what) {
+                if (how == ForcedOutputs::Release::Leftover) {
+                    const QString line = QStringLiteral("Outputs released: %1 mA was left forced on %2 since %3")
+                                             .arg(tavix::formatNumber(what.milliAmp(), 1), what.device.text(),
+                                                  what.since.toString(Qt::ISODate));
+                    appendProtocolLine(line);
+                    qWarning().noquote() << line;
+                    m_forcedPanel->setText(rs("unit1.rsfreigegebenfrueher").arg(tavix::formatNumber(what.milliAmp(), 1)));
+                    m_forcedPanel->setStyleSheet(QString());
+                    m_forcedPanel->show();
+                    m_forcedNotice.start();
+                } else if (how == ForcedOutputs::Release::Retried && m_loopCheck) {
+                    m_loopCheck->releaseSent();
+                }
+            });
+}
+
+void TForm1::showForcedOutputs()
+{
+    if (m_outputs->forcedNow()) {
+        m_forcedNotice.stop();
+        m_forcedPanel->setText(rs("loop.rsfest").arg(tavix::formatNumber(m_outputs->forcing()->milliAmp(), 1)));
+        m_forcedPanel->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+        m_forcedPanel->show();
+    } else if (!m_forcedNotice.isActive()) {
+        m_forcedPanel->hide();
+    }
+}
+
+void TForm1::releaseOutputsBeforeExit()
+{
+    if (m_outputs)
+        m_outputs->releaseBeforeExit();
 }
 
 void TForm1::EasyHID1ShowStatus(const QString &Status)
@@ -58,12 +116,20 @@ void TForm1::EasyHID1ShowStatus(const QString &Status)
 void TForm1::EasyHID1ConnectionEvent(bool Connectstate)
 {
     ui->BtnSchleifentest->setEnabled(Connectstate);
+    m_device = Connectstate ? tavix::device::DeviceIdentity{EasyHID1->ManufacturerString(), EasyHID1->ProductString(),
+                                                            EasyHID1->SerialNumberString()}
+                            : tavix::device::DeviceIdentity{};
+    m_connectionLoopCheck.reset();
     if (Connectstate) {
         statusPanel(2)->setText(rs("unit1.rsusb_verbunden"));
-        statusPanel(3)->setText(EasyHID1->ProductString());
+        statusPanel(3)->setText(m_device.product);
+        // A current still forced on this device is released first.
+        const bool owed = m_outputs->releaseOwed();
+        m_outputs->deviceConnected(m_device);
         if (m_loopCheck)
-            m_loopCheck->deviceConnected();
+            m_loopCheck->deviceConnected(owed && !m_outputs->releaseOwed());
     } else {
+        m_outputs->deviceDisconnected();
         if (m_loopCheck)
             m_loopCheck->deviceDisconnected();
         statusPanel(2)->setText(rs("unit1.rsusb_getrennt"));
@@ -140,8 +206,8 @@ void TForm1::BtnSchreibenClick()
 
 void TForm1::sendOutputTest(quint8 tenthsOfMilliAmp)
 {
-    if (EasyHID1->IsConnected())
-        sendCommand(wire::outputTest(tenthsOfMilliAmp));
+    // Noted, so that no way out of the program leaves it forced.
+    m_outputs->force(tenthsOfMilliAmp);
 }
 
 void TForm1::BT0mAClick() { sendOutputTest(0); }
@@ -151,8 +217,7 @@ void TForm1::BT20mAClick() { sendOutputTest(200); }
 
 void TForm1::BTmAMesswertClick()
 {
-    if (EasyHID1->IsConnected())
-        sendCommand(wire::outputRelease());
+    m_outputs->release();
 }
 
 void TForm1::BtnGetVersionClick()

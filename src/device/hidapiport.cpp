@@ -90,4 +90,9 @@ int HidapiPort::getProductString(HidHandle *handle, wchar_t *string, std::size_t
     return hid_get_product_string(dev(handle), string, maxLength);
 }
 
+int HidapiPort::getSerialNumberString(HidHandle *handle, wchar_t *string, std::size_t maxLength)
+{
+    return hid_get_serial_number_string(dev(handle), string, maxLength);
+}
+
 } // namespace tavix::device

@@ -27,6 +27,7 @@ public:
     void close(HidHandle *handle) override;
     int getManufacturerString(HidHandle *handle, wchar_t *string, std::size_t maxLength) override;
     int getProductString(HidHandle *handle, wchar_t *string, std::size_t maxLength) override;
+    int getSerialNumberString(HidHandle *handle, wchar_t *string, std::size_t maxLength) override;
 
 private:
     void reportOpenFailure(unsigned short vendorId, unsigned short productId);

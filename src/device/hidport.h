@@ -42,6 +42,9 @@ public:
     // wide string of at most maxLength characters; 0 on success, -1 on failure.
     virtual int getManufacturerString(HidHandle *handle, wchar_t *string, std::size_t maxLength) = 0;
     virtual int getProductString(HidHandle *handle, wchar_t *string, std::size_t maxLength) = 0;
+    // hid_get_serial_number_string: the USB serial number; an empty string or
+    // -1 for a device that reports none.
+    virtual int getSerialNumberString(HidHandle *handle, wchar_t *string, std::size_t maxLength) = 0;
 };
 
 } // namespace tavix::device

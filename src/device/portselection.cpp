@@ -33,13 +33,20 @@ std::unique_ptr<HidPort> createPortFromEnvironment()
     // "loopfault"; any other value is the plain simulator.
     const QString value = simulatorValue();
     QStringList options;
-    for (const QString &option : value.split(QLatin1Char(',')))
-        options << option.trimmed().toLower();
+    QString serial = QStringLiteral("SIM-0001");
+    for (const QString &option : value.split(QLatin1Char(','))) {
+        // The serial number keeps its case; "serial=" alone: none.
+        if (option.trimmed().startsWith(QLatin1String("serial="), Qt::CaseInsensitive))
+            serial = option.trimmed().mid(7).trimmed();
+        else
+            options << option.trimmed().toLower();
+    }
     const bool startUnplugged = options.contains(QLatin1String("absent")) || options.contains(QLatin1String("unplugged"));
     qInfo().noquote() << QStringLiteral("%1=%2: using the simulated transmitter%3, not a USB device")
                              .arg(QLatin1String(SimulatorVariable), value,
                                   startUnplugged ? QStringLiteral(" (unplugged)") : QString());
     auto simulator = std::make_unique<SimulatedTransmitter>(!startUnplugged);
+    simulator->setSerialNumber(serial.toStdWString());
     if (options.contains(QLatin1String("changing"))) {
         // Someone at the device lowers the green LED's upper switching point.
         wire::ConfigBlock changed = SimulatedTransmitter::startBlock();

@@ -6,7 +6,9 @@
 // otherwise. Options, comma-separated: "unplugged" (or "absent") starts it
 // unplugged; "changing" lets its configuration change on its own a minute
 // after the start, which the mismatch warning then shows; "loopfault" makes
-// analog output 2 read 0,3 mA high, which the loop check finds. The simulator
+// analog output 2 read 0,3 mA high, which the loop check finds; "serial=X"
+// makes X its USB serial number (SIM-0001 unless given; "serial=" for a
+// device that reports none). The simulator
 // never passes for real hardware: its manufacturer and product strings say
 // "simulated", and the choice is logged.
 

@@ -207,6 +207,13 @@ int SimulatedTransmitter::getProductString(HidHandle *handle, wchar_t *string, s
     return copyString(handle, m_product, string, maxLength);
 }
 
+int SimulatedTransmitter::getSerialNumberString(HidHandle *handle, wchar_t *string, std::size_t maxLength)
+{
+    std::lock_guard lock(m_mutex);
+    noteUse(handle);
+    return copyString(handle, m_serial, string, maxLength);
+}
+
 void SimulatedTransmitter::unplug()
 {
     std::lock_guard lock(m_mutex);
@@ -268,6 +275,12 @@ void SimulatedTransmitter::setStrings(std::wstring manufacturer, std::wstring pr
     m_product = std::move(product);
 }
 
+void SimulatedTransmitter::setSerialNumber(std::wstring serial)
+{
+    std::lock_guard lock(m_mutex);
+    m_serial = std::move(serial);
+}
+
 QList<QByteArray> SimulatedTransmitter::writtenReports() const
 {
     std::lock_guard lock(m_mutex);
@@ -297,6 +310,13 @@ void SimulatedTransmitter::setPoweredExternally(bool external)
 {
     std::lock_guard lock(m_mutex);
     m_externalPower = external;
+}
+
+void SimulatedTransmitter::setForcedByEarlierRun(int tenths)
+{
+    std::lock_guard lock(m_mutex);
+    m_externalPower = true;
+    m_outputTest = tenths;
 }
 
 std::optional<double> SimulatedTransmitter::outputCurrent(int output) const

@@ -60,6 +60,7 @@ public:
     void close(HidHandle *handle) override;
     int getManufacturerString(HidHandle *handle, wchar_t *string, std::size_t maxLength) override;
     int getProductString(HidHandle *handle, wchar_t *string, std::size_t maxLength) override;
+    int getSerialNumberString(HidHandle *handle, wchar_t *string, std::size_t maxLength) override;
 
     // Connection. Unplugging kills every open handle for good (reads and
     // writes fail with -1 until it is closed) and drops unread answers;
@@ -78,6 +79,9 @@ public:
     // The next read (after earlier queued answers) returns exactly these bytes.
     void queueRead(const QByteArray &bytes);
     void setStrings(std::wstring manufacturer, std::wstring product);
+    // The USB serial number; empty: the device reports none (the default).
+    // Changed while unplugged, the next plug-in is another device.
+    void setSerialNumber(std::wstring serial);
 
     // Observers.
     // The newest buffers written, report number included; older ones are
@@ -106,6 +110,9 @@ public:
     // A transmitter with its own supply keeps a forced current while its USB
     // cable is out; one powered by USB loses it.
     void setPoweredExternally(bool external);
+    // A transmitter with its own supply that a program left forced at this
+    // current (in 0.1 mA) before it ended.
+    void setForcedByEarlierRun(int tenths);
     std::optional<double> outputCurrent(int output) const;
     int openCount() const;   // successful opens so far
     int openHandles() const; // handles opened and not yet closed
@@ -152,6 +159,7 @@ private:
     std::chrono::microseconds m_writeDuration{0};
     std::wstring m_manufacturer = L"QOB (simulated)";
     std::wstring m_product = L"Tavix-2xAnalog (simulated)";
+    std::wstring m_serial;
 
     wire::BlockBytes m_block;
     std::optional<std::pair<Clock::time_point, wire::BlockBytes>> m_blockChange;

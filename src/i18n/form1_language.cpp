@@ -90,7 +90,10 @@ void TForm1::SprachwahlChange()
 
 void TForm1::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         tavix::i18n::retranslateWindow(this, [this] { ui->retranslateUi(this); });
+        if (m_outputs)
+            showForcedOutputs();
+    }
     QMainWindow::changeEvent(event);
 }

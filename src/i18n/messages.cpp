@@ -1,13 +1,11 @@
 #include "i18n/messages.h"
 
-#include <array>
-
 namespace tavix::i18n {
 
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 275> kMessages{{
+constexpr MessageDefinition kMessages[] = {
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -157,6 +155,7 @@ constexpr std::array<MessageDefinition, 275> kMessages{{
     {"journal.rscsvaktion", "Aktion"},
     {"journal.rscsvhersteller", "Hersteller"},
     {"journal.rscsvprodukt", "Produkt"},
+    {"journal.rscsvseriennummer", "Seriennummer"},
     {"journal.rscsvbenutzer", "Benutzer"},
     {"journal.rscsvcomputer", "Computer"},
     {"journal.rscsvvorher", "Prüfsumme vorher"},
@@ -227,6 +226,7 @@ constexpr std::array<MessageDefinition, 275> kMessages{{
     {"loop.rsausgaenge", "Ausgang 1: %1 (%2) · Ausgang 2: %3 (%4). Beide Ausgänge führen denselben Prüfstrom."},
     {"loop.rsbereit", "Bereit. »Start« legt den ersten Prüfstrom an beide Ausgänge."},
     {"loop.rsfest", "Ausgänge fest auf %1 mA"},
+    {"unit1.rsfreigegebenfrueher", "Ausgänge freigegeben: ein früherer Lauf hatte sie fest auf %1 mA gelassen"},
     {"loop.rseinschwingen", "%1 – Einschwingen: noch %2 s"},
     {"loop.rsablesen", "%1 – bitte die Messwerte eintragen"},
     {"loop.rsnichtgeprueft", "an diesem Punkt nicht geprüft"},
@@ -277,13 +277,14 @@ constexpr std::array<MessageDefinition, 275> kMessages{{
     {"record.rskeinedatei", "keine Datei"},
     {"record.rsdateigeaendert", "%1 (die Einstellungen wurden seitdem geändert)"},
     {"record.rskeinschleifentest", "kein Schleifentest mit diesem Gerät"},
+    {"record.rsohneseriennummer", "(ohne Seriennummer: von Geräten desselben Typs nicht zu unterscheiden)"},
     {"record.rsmitkonfig", "Konfiguration %1"},
     {"record.rsandere", "(nicht die gedruckte)"},
     {"record.rstknat", "nichtlinear, natürliche Wässer"},
     {"record.rstklin", "linear, %1 %/K"},
     // The record's variables described in the designer's list.
     {"record.rsvardruckdatum", "Datum und Uhrzeit des Drucks (langes Datum der Systemeinstellungen, 24 Stunden)"},
-    {"record.rsvarusbgeraet", "Das angeschlossene Gerät: Hersteller und Produkt, wie es sich am USB meldet, oder „nicht verbunden“"},
+    {"record.rsvarusbgeraet", "Das angeschlossene Gerät: Hersteller, Produkt und Seriennummer, wie es sich am USB meldet, oder „nicht verbunden“"},
     {"record.rsvarkonfigcrc", "Prüfsumme (CRC-16) der Konfiguration auf dem Bildschirm, z. B. 0x1A2B"},
     {"record.rsvarkonfigstand", "Ob die Konfiguration auf dem Gerät ist: geschrieben, gelesen oder durch die Messung bestätigt, mit Datum und Uhrzeit"},
     {"record.rsvardateisha256", "Die ersten 16 Stellen der SHA-256-Prüfsumme der Konfigurationsdatei, wie geöffnet oder gespeichert"},
@@ -297,7 +298,7 @@ constexpr std::array<MessageDefinition, 275> kMessages{{
     {"loop.rsmesswert", "Messwert"},
     {"loop.rssoll", "Sollwert"},
     {"record.rsundbestaetigtum", ", durch Messung bestätigt um %1"},
-}};
+};
 
 const MessageDefinition *findDefinition(QStringView key)
 {

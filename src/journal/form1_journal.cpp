@@ -14,6 +14,7 @@
 #include "journal/journal.h"
 #include "journal/journalwindow.h"
 
+#include <QDebug>
 #include <QDir>
 
 namespace compare = tavix::compare;
@@ -46,11 +47,22 @@ QList<journal::Setting> settingsOf(const wire::ConfigBlock &block)
 
 } // namespace
 
+QString TForm1::resolveJournalPath()
+{
+    const bool usersFolder = m_environment.journalPath.isEmpty();
+    const journal::Relocation relocation =
+        journal::relocateJournal(usersFolder ? journal::formerJournalPath() : m_environment.formerJournalPath,
+                                 usersFolder ? journal::defaultJournalPath() : m_environment.journalPath);
+    if (const QString text = relocation.text(); !text.isEmpty()) {
+        appendProtocolLine(text);
+        qInfo().noquote() << text;
+    }
+    return relocation.path;
+}
+
 void TForm1::wireJournalControls()
 {
-    const QString path = m_environment.journalPath.isEmpty() ? journal::defaultJournalPath()
-                                                             : m_environment.journalPath;
-    m_journal = std::make_unique<journal::Journal>(path);
+    m_journal = std::make_unique<journal::Journal>(m_journalPath);
     m_journal->open();
     m_journalWindow = new JournalWindow(m_journal.get(), this);
     m_journalWindow->setObjectName(QStringLiteral("JournalWindow"));
@@ -79,10 +91,9 @@ journal::JournalEntry TForm1::journalEntry(journal::Action action) const
     entry.user = journal::currentUserName();
     entry.computer = journal::computerName();
     entry.action = action;
-    if (EasyHID1->IsConnected()) {
-        entry.manufacturer = EasyHID1->ManufacturerString();
-        entry.product = EasyHID1->ProductString();
-    }
+    entry.manufacturer = m_device.manufacturer;
+    entry.product = m_device.product;
+    entry.serial = m_device.serial;
     return entry;
 }
 

@@ -123,7 +123,101 @@ QString AppendResult::message() const
 
 QString defaultJournalPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/journal.jsonl");
+    // Named explicitly: the application name is the task-bar title, which
+    // has always differed from the name of the settings.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/QOB/Tavix-2xAnalog/journal.jsonl");
+}
+
+QString formerJournalPath()
+{
+#ifdef Q_OS_WIN
+    // Qt's AppDataLocation of an application named "Tavix-Analog" without an
+    // organisation: the roaming folder.
+    const QString root = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+#else
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#endif
+    return root.isEmpty() ? QString() : root + QStringLiteral("/Tavix-Analog/journal.jsonl");
+}
+
+QMap<int, QString> seriesFiles(const QString &basePath)
+{
+    QMap<int, QString> files;
+    if (basePath.isEmpty())
+        return files;
+    const QFileInfo base(basePath);
+    if (base.exists())
+        files.insert(1, base.filePath());
+    const QString suffix = base.suffix();
+    const QString stem = suffix.isEmpty() ? base.fileName() : base.completeBaseName();
+    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(stem) + QStringLiteral("\\.([1-9][0-9]{0,5})")
+                                     + (suffix.isEmpty() ? QString() : QStringLiteral("\\.") + QRegularExpression::escape(suffix))
+                                     + QLatin1Char('$'));
+    for (const QString &name : base.dir().entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        const int number = match.hasMatch() ? match.captured(1).toInt() : 0;
+        if (number >= 2 && number <= MaxSeriesNumber)
+            files.insert(number, base.dir().filePath(name));
+    }
+    return files;
+}
+
+QString Relocation::text() const
+{
+    switch (kind) {
+    case Kind::Nothing:
+        return QString();
+    case Kind::Moved:
+        return QStringLiteral("Journal moved from %1 to %2").arg(QDir::toNativeSeparators(former), QDir::toNativeSeparators(path));
+    case Kind::UsedInPlace:
+        return QStringLiteral("Journal kept at %1: it could not be moved (%2)").arg(QDir::toNativeSeparators(path), error);
+    case Kind::BothKept:
+        return QStringLiteral("Journal at %1; an older journal remains at %2")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(former));
+    }
+    return QString();
+}
+
+Relocation relocateJournal(const QString &formerPath, const QString &path)
+{
+    Relocation r;
+    r.path = path;
+    const QMap<int, QString> old = seriesFiles(formerPath);
+    if (old.isEmpty() || QFileInfo(formerPath).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+        return r;
+    r.former = formerPath;
+    if (!seriesFiles(path).isEmpty()) {
+        r.kind = Relocation::Kind::BothKept;
+        return r;
+    }
+    const Journal target(path);
+    QList<std::pair<QString, QString>> moved;
+    const auto undo = [&moved] {
+        for (auto it = moved.crbegin(); it != moved.crend(); ++it)
+            QFile::rename(it->second, it->first);
+    };
+    if (!QDir().mkpath(QFileInfo(path).path())) {
+        r.kind = Relocation::Kind::UsedInPlace;
+        r.path = formerPath;
+        r.error = QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(QFileInfo(path).path()));
+        return r;
+    }
+    for (auto it = old.cbegin(); it != old.cend(); ++it) {
+        QFile file(it.value());
+        const QString to = target.seriesPath(it.key());
+        if (!file.rename(to)) {
+            r.kind = Relocation::Kind::UsedInPlace;
+            r.path = formerPath;
+            r.error = file.errorString();
+            undo();
+            return r;
+        }
+        moved.append({it.value(), to});
+    }
+    r.kind = Relocation::Kind::Moved;
+    QDir().rmdir(QFileInfo(formerPath).path()); // only when nothing else is in it
+    return r;
 }
 
 Journal::Journal(QString path) : m_basePath(std::move(path)) {}
@@ -289,20 +383,9 @@ const Verification &Journal::open()
     m_verification = Verification();
 
     // The series: the base file, then every "<name>.<n>.<ext>" beside it.
-    const QFileInfo base(m_basePath);
-    const QString suffix = base.suffix();
-    const QString stem = suffix.isEmpty() ? base.fileName() : base.completeBaseName();
-    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(stem) + QStringLiteral("\\.([1-9][0-9]{0,5})")
-                                     + (suffix.isEmpty() ? QString() : QStringLiteral("\\.") + QRegularExpression::escape(suffix))
-                                     + QLatin1Char('$'));
-    QList<int> numbers{1};
-    for (const QString &name : base.dir().entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QRegularExpressionMatch match = pattern.match(name);
-        const int number = match.hasMatch() ? match.captured(1).toInt() : 0;
-        if (number >= 2 && number <= MaxSeriesNumber)
-            numbers.append(number);
-    }
-    std::sort(numbers.begin(), numbers.end());
+    QList<int> numbers = seriesFiles(m_basePath).keys();
+    if (numbers.isEmpty() || numbers.first() != 1)
+        numbers.prepend(1);
 
     int previous = 0;
     for (int number : std::as_const(numbers)) {

@@ -12,6 +12,7 @@
 #include "journal/journalentry.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 namespace tavix::journal {
@@ -92,8 +93,34 @@ struct AppendResult
     QString message() const;
 };
 
-// Where the program keeps its journal: journal.jsonl in the user's data folder.
+// Where the program keeps its journal: journal.jsonl in the user's data
+// folder under the program's settings name, QOB/Tavix-2xAnalog (on Linux
+// ~/.local/share/QOB/Tavix-2xAnalog, on Windows
+// %LOCALAPPDATA%\QOB\Tavix-2xAnalog).
 QString defaultJournalPath();
+// Where versions before kept it: a folder named after the task-bar title,
+// ~/.local/share/Tavix-Analog on Linux, %APPDATA%\Tavix-Analog on Windows.
+QString formerJournalPath();
+
+// The files of a journal's series that exist: the base file and every
+// "<name>.<n>.<ext>" beside it, by their number (1 is the base file).
+QMap<int, QString> seriesFiles(const QString &basePath);
+
+// A journal found in a former place is moved, all its files or none, to
+// the new place, so one chain goes on; when that cannot be done it is used
+// where it is. A journal in both places stays in both: the new one is used
+// and the old one is named.
+struct Relocation
+{
+    enum class Kind { Nothing, Moved, UsedInPlace, BothKept };
+    Kind kind = Kind::Nothing;
+    QString path;   // the journal to use
+    QString former; // the journal found in the former place
+    QString error;  // why it could not be moved
+    // What happened, for the protocol; empty when nothing did.
+    QString text() const;
+};
+Relocation relocateJournal(const QString &formerPath, const QString &path);
 
 class Journal
 {

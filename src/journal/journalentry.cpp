@@ -64,6 +64,7 @@ constexpr QLatin1StringView User("user");
 constexpr QLatin1StringView Computer("host");
 constexpr QLatin1StringView Manufacturer("mfr");
 constexpr QLatin1StringView Product("prod");
+constexpr QLatin1StringView Serial("serial");
 constexpr QLatin1StringView Before("before");
 constexpr QLatin1StringView After("after");
 constexpr QLatin1StringView Path("path");
@@ -258,6 +259,8 @@ QByteArray entryLine(const JournalEntry &e)
         {key::Before, checksumValue(e.checksumBefore)},
         {key::After, checksumValue(e.checksumAfter)},
     };
+    if (!e.serial.isEmpty())
+        object.insert(key::Serial, e.serial);
     if (!e.path.isEmpty())
         object.insert(key::Path, e.path);
     if (!e.sha256.isEmpty())
@@ -340,10 +343,13 @@ ParsedLine parseEntryLine(QByteArrayView line)
     e.computer = fields.text(key::Computer, false);
     e.manufacturer = fields.text(key::Manufacturer, false);
     e.product = fields.text(key::Product, false);
+    e.serial = fields.text(key::Serial, false);
     e.checksumBefore = fields.checksum(key::Before);
     e.checksumAfter = fields.checksum(key::After);
     e.path = fields.text(key::Path, false);
     e.sha256 = fields.text(key::Sha256, false);
+    if (!e.sha256.isEmpty() && !isHexDigest(e.sha256))
+        fields.fail(key::Sha256);
     for (const QStringList &row : fields.rows(key::Changes, 3))
         e.changes.append({row[0], row[1], row[2]});
     for (const QStringList &row : fields.rows(key::Configuration, 2))

@@ -4,6 +4,8 @@
 // object on one line, read back exactly as written. The format is described
 // in docs/journal.md. Plain module: QtCore only.
 
+#include "device/deviceidentity.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -80,6 +82,7 @@ struct JournalEntry
     Action action = Action::Write;
     QString manufacturer; // the device's HID strings; empty without a device
     QString product;
+    QString serial;       // its USB serial number; empty when it reports none, and in older journals
     std::optional<quint16> checksumBefore;
     std::optional<quint16> checksumAfter;
     QString path;   // file actions: the configuration file
@@ -92,6 +95,8 @@ struct JournalEntry
     qint64 sequence = 0;     // 1 for a file's first entry, then one more each
     QByteArray previousHash; // SHA-256 of the previous line's bytes, lower-case hex; empty for the first
     std::optional<Continuation> continues;
+
+    device::DeviceIdentity device() const { return {manufacturer, product, serial}; }
 
     friend bool operator==(const JournalEntry &, const JournalEntry &) = default;
 };

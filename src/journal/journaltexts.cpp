@@ -39,7 +39,7 @@ QString jsonText(const QJsonValue &value)
 
 QString deviceText(const JournalEntry &entry)
 {
-    return QStringList{entry.manufacturer.trimmed(), entry.product.trimmed()}.join(QLatin1Char(' ')).trimmed();
+    return entry.device().text();
 }
 
 QString checksumText(const std::optional<quint16> &checksum)
@@ -121,13 +121,13 @@ QByteArray journalCsv(const QList<JournalRecord> &records)
 
     QByteArray csv = QByteArrayLiteral("\xEF\xBB\xBF");
     csv += line({rs("journal.rscsvzeit"), rs("journal.rscsvaktion"), rs("journal.rscsvhersteller"),
-                 rs("journal.rscsvprodukt"), rs("journal.rscsvbenutzer"), rs("journal.rscsvcomputer"),
+                 rs("journal.rscsvprodukt"), rs("journal.rscsvseriennummer"), rs("journal.rscsvbenutzer"), rs("journal.rscsvcomputer"),
                  rs("journal.rscsvvorher"), rs("journal.rscsvnachher"), rs("journal.rscsvdatei"), QStringLiteral("SHA-256"),
                  rs("journal.rscsvdetails"), rs("journal.rscsvjournal"), rs("journal.rscsvnr"), rs("journal.rscsvstatus")});
     for (const JournalRecord &r : records) {
         const JournalEntry &e = r.entry;
         // Numbers as every number the program stores: no grouping.
-        csv += line({live::isoDateTime(e.time), actionText(e.action), e.manufacturer, e.product, e.user, e.computer,
+        csv += line({live::isoDateTime(e.time), actionText(e.action), e.manufacturer, e.product, e.serial, e.user, e.computer,
                      checksum(e.checksumBefore), checksum(e.checksumAfter), e.path, e.sha256,
                      detailLines(e).join(QLatin1Char('\n')), QFileInfo(r.file).fileName(),
                      r.pending ? QString() : QString::number(e.sequence), recordStatus(r)});

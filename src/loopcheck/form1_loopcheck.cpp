@@ -7,6 +7,7 @@
 #include "ui_Unit1.h"
 
 #include "device/EasyHID.h"
+#include "device/forcedoutputs.h"
 #include "device/simulatedtransmitter.h"
 #include "device/wireformat.h"
 #include "journal/journal.h"
@@ -18,24 +19,8 @@
 namespace loop = tavix::loopcheck;
 namespace wire = tavix::wire;
 
-namespace {
-
-QString deviceKey(const QString &manufacturer, const QString &product)
-{
-    return (manufacturer + QLatin1Char(' ') + product).trimmed();
-}
-
-} // namespace
-
 void TForm1::wireLoopCheckControls()
 {
-    // Shown only while a test current is forced.
-    m_forcedPanel = new QLabel(ui->StatusBar1);
-    m_forcedPanel->setObjectName(QStringLiteral("StatusForced"));
-    m_forcedPanel->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
-    ui->StatusBar1->addPermanentWidget(m_forcedPanel);
-    m_forcedPanel->hide();
-
     LoopCheckWindow::Host host;
     host.setup = [this] {
         LoopCheckWindow::Setup setup;
@@ -44,22 +29,13 @@ void TForm1::wireLoopCheckControls()
         };
         setup.outputSignals = {signal(ui->CB_Analog1Out), signal(ui->CB_Analog2Out)};
         setup.sources = {ui->CB_analog1_quelle->currentText(), ui->CB_analog2_quelle->currentText()};
-        if (EasyHID1->IsConnected()) {
-            setup.manufacturer = EasyHID1->ManufacturerString();
-            setup.product = EasyHID1->ProductString();
-        }
+        setup.device = m_device;
         setup.configChecksum = wire::configBlockFrom(deviceConfig()).crc();
         return setup;
     };
-    const auto send = [this](const wire::Report &command) {
-        return EasyHID1->IsConnected() && EasyHID1->WriteReport(command.data()) > 0;
-    };
-    host.force = [send](quint8 tenths) { return send(wire::outputTest(tenths)); };
-    host.release = [send] { return send(wire::outputRelease()); };
-    host.showForced = [this](const QString &text) {
-        m_forcedPanel->setText(text);
-        m_forcedPanel->setVisible(!text.isEmpty());
-    };
+    host.force = [this](quint8 tenths) { return m_outputs->force(tenths); };
+    host.release = [this] { return m_outputs->release(); };
+    host.releasePending = [this] { return m_outputs->releaseOwed(); };
     host.started = [this] {
         m_pollingBeforeLoopCheck = LivePolling;
         StopLivePolling();
@@ -70,11 +46,14 @@ void TForm1::wireLoopCheckControls()
         const QJsonObject json = loop::recordJson(check, record);
         tavix::journal::JournalEntry entry = journalEntry(tavix::journal::Action::LoopCheck);
         entry.time = record.time;
-        entry.manufacturer = record.manufacturer;
-        entry.product = record.product;
+        entry.manufacturer = record.device.manufacturer;
+        entry.product = record.device.product;
+        entry.serial = record.device.serial;
         entry.checksumBefore = record.configChecksum;
         entry.checksumAfter = record.configChecksum;
         entry.loopCheck = json;
+        if (record.device == m_device)
+            m_connectionLoopCheck = entry;
         appendToJournal(std::move(entry));
     };
     host.lastTechnician = [this] {
@@ -107,12 +86,14 @@ std::optional<tavix::journal::JournalEntry> TForm1::latestLoopCheckEntry() const
 {
     if (!EasyHID1->IsConnected())
         return std::nullopt;
-    // Also a check of an earlier session, as the journal keeps it.
-    const QString device = deviceKey(EasyHID1->ManufacturerString(), EasyHID1->ProductString());
+    // Another device of the same type has the same strings: without a serial
+    // number only a check of this connection is surely this device's.
+    if (!m_device.hasSerial())
+        return m_connectionLoopCheck;
+    // With one, also a check of an earlier session, as the journal keeps it.
     const QList<tavix::journal::JournalRecord> records = m_journal->entries();
     for (auto it = records.crbegin(); it != records.crend(); ++it) {
-        if (it->entry.action == tavix::journal::Action::LoopCheck
-            && deviceKey(it->entry.manufacturer, it->entry.product) == device)
+        if (it->entry.action == tavix::journal::Action::LoopCheck && it->entry.device().isSameDevice(m_device))
             return it->entry;
     }
     return std::nullopt;
@@ -122,4 +103,9 @@ QJsonObject TForm1::latestLoopCheck() const
 {
     const std::optional<tavix::journal::JournalEntry> entry = latestLoopCheckEntry();
     return entry ? entry->loopCheck : QJsonObject();
+}
+
+LoopCheckWindow *TForm1::loopCheckWindow() const
+{
+    return m_loopCheck;
 }

@@ -381,7 +381,7 @@ QString csvHeader()
 
 QStringList csvLines(const LoopCheck &check, const Record &record)
 {
-    const QString device = (record.manufacturer + QLatin1Char(' ') + record.product).trimmed();
+    const QString device = record.device.text();
     const QString checksum = record.configChecksum
         ? checksumText(*record.configChecksum)
         : QString();

@@ -6,6 +6,8 @@
 // check (for the journal, the CSV export and the report). The window drives
 // it and sends the commands; this decides. Plain module: QtCore only.
 
+#include "device/deviceidentity.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -113,8 +115,7 @@ struct Record
     QString technician;
     double settlingSeconds = DefaultSettlingSeconds;
     std::array<QString, 2> sources; // "LF", "Temperatur", as shown
-    QString manufacturer;
-    QString product;
+    device::DeviceIdentity device;
     std::optional<quint16> configChecksum;
 };
 

@@ -10,6 +10,7 @@
 #include "live/csvrecording.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -55,15 +56,6 @@ LoopCheckWindow::LoopCheckWindow(Host host, QWidget *parent)
     m_timer = new QTimer(this);
     m_timer->setInterval(TickMs);
     connect(m_timer, &QTimer::timeout, this, &LoopCheckWindow::tick);
-    m_releaseRetry = new QTimer(this);
-    m_releaseRetry->setInterval(ReleaseRetryMs);
-    connect(m_releaseRetry, &QTimer::timeout, this, [this] {
-        if (m_host.release()) {
-            m_releaseRetry->stop();
-            if (!running())
-                ui->LabelStatus->setText(rs("loop.rsfreigegeben"));
-        }
-    });
 
     connect(ui->BtnStart, &QPushButton::clicked, this, &LoopCheckWindow::BtnStartClick);
     connect(ui->BtnWeiter, &QPushButton::clicked, this, &LoopCheckWindow::BtnWeiterClick);
@@ -89,7 +81,12 @@ LoopCheckWindow::LoopCheckWindow(Host host, QWidget *parent)
     setState(State::Idle);
 }
 
-LoopCheckWindow::~LoopCheckWindow() = default;
+LoopCheckWindow::~LoopCheckWindow()
+{
+    // The owner destroys the window while the device can still be reached.
+    if (running())
+        finish(true);
+}
 
 void LoopCheckWindow::setPrompts(const Prompts &answers)
 {
@@ -153,26 +150,11 @@ void LoopCheckWindow::BtnStartClick()
     m_record.technician = ui->Techniker->text().trimmed();
     m_record.settlingSeconds = ui->Einschwingzeit->value();
     m_record.sources = setup.sources;
-    m_record.manufacturer = setup.manufacturer;
-    m_record.product = setup.product;
+    m_record.device = setup.device;
     m_record.configChecksum = setup.configChecksum;
-    m_releaseOnReturn = false;
     m_host.started();
     showTable();
     forcePoint();
-}
-
-bool LoopCheckWindow::releasePending() const
-{
-    return m_releaseRetry->isActive();
-}
-
-void LoopCheckWindow::release()
-{
-    if (m_host.release())
-        m_releaseRetry->stop();
-    else if (!m_releaseOnReturn)
-        m_releaseRetry->start(); // unplugged: it goes out when the device is back
 }
 
 void LoopCheckWindow::forcePoint()
@@ -180,14 +162,12 @@ void LoopCheckWindow::forcePoint()
     clearReadings();
     if (!m_host.force(m_check->currentTenths())) {
         // The last point's current may still be on the outputs.
-        release();
+        m_host.release();
         m_forced = false;
-        m_host.showForced(QString());
         pause(rs("loop.rssendefehler"));
         return;
     }
     m_forced = true;
-    m_host.showForced(forcedText());
     m_ticksLeft = int(std::lround(ui->Einschwingzeit->value() * 1000.0 / TickMs));
     setState(State::Settling);
     if (m_ticksLeft <= 0)
@@ -275,9 +255,8 @@ void LoopCheckWindow::finish(bool abandoned)
 {
     m_timer->stop();
     // The release goes out whatever the state: a current may be forced.
-    release();
+    m_host.release();
     m_forced = false;
-    m_host.showForced(QString());
     if (abandoned)
         m_check->abandon();
     m_record.time = QDateTime::currentDateTime();
@@ -296,23 +275,22 @@ void LoopCheckWindow::pause(const QString &why)
 void LoopCheckWindow::deviceDisconnected()
 {
     // A current forced before may still be on the outputs of a device with
-    // its own supply; it is released when the device is back.
-    if (m_forced || releasePending())
-        m_releaseOnReturn = true;
-    m_releaseRetry->stop();
+    // its own supply; the host releases it when the device is back.
     m_forced = false;
-    if (!running())
-        return;
-    m_host.showForced(QString());
-    pause(rs("loop.rsgetrennt"));
+    if (running())
+        pause(rs("loop.rsgetrennt"));
 }
 
-void LoopCheckWindow::deviceConnected()
+void LoopCheckWindow::releaseSent()
 {
-    if (!m_releaseOnReturn)
+    if (!running())
+        ui->LabelStatus->setText(rs("loop.rsfreigegeben"));
+}
+
+void LoopCheckWindow::deviceConnected(bool released)
+{
+    if (!released)
         return;
-    m_releaseOnReturn = false;
-    release();
     if (running() && m_check && !m_check->finished())
         pause(rs("loop.rszurueck").arg(milliAmp(m_check->points().at(m_check->current()).milliAmp)));
     else
@@ -324,6 +302,22 @@ void LoopCheckWindow::closeEvent(QCloseEvent *event)
     if (running())
         finish(true);
     QDialog::closeEvent(event);
+}
+
+void LoopCheckWindow::done(int result)
+{
+    if (running())
+        finish(true);
+    QDialog::done(result);
+}
+
+void LoopCheckWindow::hideEvent(QHideEvent *event)
+{
+    // A window the system hides (its owner minimised) is still open; one
+    // hidden by the program is gone for the user.
+    if (!event->spontaneous() && running())
+        finish(true);
+    QDialog::hideEvent(event);
 }
 
 void LoopCheckWindow::setState(State state)
@@ -466,8 +460,6 @@ void LoopCheckWindow::changeEvent(QEvent *event)
             showOutputs();
         showTable();
         showStatus();
-        if (running())
-            m_host.showForced(m_forced ? forcedText() : QString());
     }
     QDialog::changeEvent(event);
 }

@@ -4,7 +4,8 @@
 // analog outputs, waits for the loops to settle, takes the technician's
 // meter readings and judges them against the tolerance, point by point.
 // Every way out releases the outputs ("Messwert"): the last point, "Abbrechen",
-// closing the window or the program, and an unplugged device once it is back.
+// Escape, closing, hiding or destroying the window, closing the program, and
+// an unplugged device once it is back.
 // The window reaches the device and the main window only through its Host.
 
 #include "loopcheck/loopcheck.h"
@@ -28,8 +29,7 @@ public:
     {
         std::array<tavix::loopcheck::Signal, 2> outputSignals{};
         std::array<QString, 2> sources; // as the selectors show them
-        QString manufacturer;
-        QString product;
+        tavix::device::DeviceIdentity device;
         std::optional<quint16> configChecksum;
     };
 
@@ -37,11 +37,12 @@ public:
     {
         std::function<Setup()> setup;
         // Sends the output test with the current in 0.1 mA, or the release;
-        // false when the command could not be sent.
+        // false when the command could not be sent. A release not sent is
+        // the host's to send: it tries again, and when the device is back.
         std::function<bool(quint8 tenths)> force;
         std::function<bool()> release;
-        // The forced current for the status bar, in words; empty: none.
-        std::function<void(const QString &text)> showForced;
+        // A release is owed and not sent yet.
+        std::function<bool()> releasePending;
         // A check starts (live polling goes off) and ends (it comes back as
         // it was), with its record when it had begun.
         std::function<void()> started;
@@ -69,9 +70,12 @@ public:
     // Shows the window over its parent, ready to start.
     void showCheck();
 
-    // From the main window: the device went away, or came back.
+    // From the main window: the device went away, or came back; `released`:
+    // the release owed to it went out.
     void deviceDisconnected();
-    void deviceConnected();
+    void deviceConnected(bool released);
+    // From the main window: a release that had failed went out.
+    void releaseSent();
 
     State state() const { return m_state; }
     bool running() const { return m_state == State::Settling || m_state == State::Reading || m_state == State::Paused; }
@@ -82,9 +86,8 @@ public:
 
     // Settling is counted down in these steps.
     static constexpr int TickMs = 100;
-    static constexpr int ReleaseRetryMs = 1000;
-    // A release is waiting to be sent again.
-    bool releasePending() const;
+    // A release is waiting to be sent.
+    bool releasePending() const { return m_host.releasePending(); }
 
 public slots:
     void BtnStartClick();
@@ -94,14 +97,16 @@ public slots:
     void BtnAbbrechenClick();
     void BtnCsvClick();
 
+    // Escape, "Schließen" and closing the window all end here.
+    void done(int result) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void forcePoint();
-    // Sends the release; when it cannot be sent, tries again every second.
-    void release();
     void tick();
     void finish(bool abandoned);
     void pause(const QString &why);
@@ -120,8 +125,6 @@ private:
     State m_state = State::Idle;
     QTimer *m_timer = nullptr;
     int m_ticksLeft = 0;
-    bool m_forced = false;          // a test current is on the outputs, as far as we know
-    bool m_releaseOnReturn = false; // the device went away while forced
-    QTimer *m_releaseRetry = nullptr; // a release that could not be sent is tried again
+    bool m_forced = false; // a test current is on the outputs, as far as we know
     QString m_pauseText;
 };

@@ -10,12 +10,20 @@ using i18n::rs;
 
 void DeviceStanding::written(quint16 crc, const QDateTime &at)
 {
-    m_transfer = Note{Kind::Written, crc, at};
+    transferred(Kind::Written, crc, at);
 }
 
 void DeviceStanding::read(quint16 crc, const QDateTime &at)
 {
-    m_transfer = Note{Kind::Read, crc, at};
+    transferred(Kind::Read, crc, at);
+}
+
+void DeviceStanding::transferred(Kind kind, quint16 crc, const QDateTime &at)
+{
+    m_transfer = Note{kind, crc, at};
+    // A measurement of another checksum tells of what the device held before.
+    if (m_report && m_report->crc != crc)
+        m_report.reset();
 }
 
 void DeviceStanding::reported(quint16 crc, const QDateTime &at)

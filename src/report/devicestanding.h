@@ -42,6 +42,8 @@ private:
         quint16 crc;
         QDateTime at;
     };
+    void transferred(Kind kind, quint16 crc, const QDateTime &at);
+
     std::optional<Note> m_transfer;
     std::optional<Note> m_report;
 };

@@ -43,8 +43,8 @@ void TForm1::wireReportControls()
     frReport1->suggestPdfName = [this] {
         // The file's name ties the PDF to the configuration; else the device's.
         QString base = QFileInfo(CurrentFileName).completeBaseName();
-        if (base.isEmpty() && EasyHID1->IsConnected())
-            base = EasyHID1->ProductString();
+        if (base.isEmpty())
+            base = m_device.product;
         if (base.isEmpty())
             base = rs("unit1.rsname");
         return tavix::report::suggestedPdfName(base, QDate::currentDate());
@@ -115,10 +115,8 @@ tavix::report::ReportControls TForm1::reportControls() const
 
     c.printedAt = QDateTime::currentDateTime();
     c.connected = EasyHID1->IsConnected();
-    if (c.connected) {
-        c.usbManufacturer = EasyHID1->ManufacturerString();
-        c.usbProduct = EasyHID1->ProductString();
-    }
+    if (c.connected)
+        c.usbDevice = m_device;
     c.rangeText = ui->CB_Messbereich->currentText();
     c.configCrc = tavix::wire::configBlockFrom(deviceConfig()).crc();
     c.standing = m_deviceStanding.standingOf(c.configCrc);
@@ -134,12 +132,12 @@ tavix::report::ReportControls TForm1::reportControls() const
     return c;
 }
 
-void TForm1::noteCurrentFile(const QByteArray &sha256)
+void TForm1::noteCurrentFile(const QByteArray &sha256, quint16 fileCrc)
 {
-    // The screen as it stands once the file is saved or opened: a later
-    // edit makes the printed hash no longer the screen's.
+    // The checksum of the values the file holds: once the screen's differs,
+    // the printed hash is no longer the screen's.
     m_currentFileSha256 = QString::fromLatin1(sha256);
-    m_currentFileCrc = tavix::wire::configBlockFrom(deviceConfig()).crc();
+    m_currentFileCrc = fileCrc;
 }
 
 void TForm1::frReport1GetValue(const QString &ParName, QVariant &ParValue)

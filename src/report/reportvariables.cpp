@@ -52,7 +52,11 @@ QString usbDevice(const ReportControls &c)
 {
     if (!c.connected)
         return tavix::i18n::rs("record.rsnichtverbunden");
-    return (c.usbManufacturer + QLatin1Char(' ') + c.usbProduct).trimmed();
+    // Without a serial number, records of devices of one type cannot be told
+    // apart; the paper says so.
+    if (!c.usbDevice.hasSerial())
+        return c.usbDevice.text() + QLatin1Char(' ') + tavix::i18n::rs("record.rsohneseriennummer");
+    return c.usbDevice.text();
 }
 
 QString fileHash(const ReportControls &c)

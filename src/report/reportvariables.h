@@ -5,6 +5,7 @@
 // snapshot is taken afresh for every request, so the report shows what the
 // screen shows at the moment it is prepared.
 
+#include "device/deviceidentity.h"
 #include "report/devicestanding.h"
 
 #include <QDateTime>
@@ -43,8 +44,7 @@ struct ReportControls
     // The record of a commissioning: what the page ties to.
     QDateTime printedAt;
     bool connected = false;
-    QString usbManufacturer;     // the device's HID strings while connected
-    QString usbProduct;
+    device::DeviceIdentity usbDevice; // while connected
     QString rangeText;           // current text of the range selector ("5.000µS")
     quint16 configCrc = 0;       // of the block as built from the screen
     DeviceStanding::Standing standing;

@@ -30,6 +30,7 @@ struct WindowFixture
     tavix::device::SimulatedTransmitter device{false};
     std::unique_ptr<tavix::AppWindows> windows;
     QString programDir; // where languages/ and reports/ are looked for; empty: dir
+    QString formerJournalPath; // a journal an earlier version left, moved at start
 
     // Copies the files of `from` (only `names`, when given) into `subfolder`
     // of the scratch folder; false when one could not be copied.
@@ -68,6 +69,7 @@ struct WindowFixture
         environment.port = &device;
         environment.programDir = programDir.isEmpty() ? dir.path() : programDir;
         environment.journalPath = journalPath();
+        environment.formerJournalPath = formerJournalPath;
         windows = std::make_unique<tavix::AppWindows>(environment);
         return windows->form1();
     }

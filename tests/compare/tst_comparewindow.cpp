@@ -3,8 +3,10 @@
 // the test.
 
 #include "app/windowfixture.h"
+#include "testing/accessibility.h"
 #include "../i18n/formtexts.h"
 
+#include "app/rangetable.h"
 #include "compare/comparewindow.h"
 #include "compare/configfields.h"
 #include "configfile/configfile.h"
@@ -122,6 +124,7 @@ private slots:
         takeButton(window, Field::Adjustment, Column::File)->click();
         QCOMPARE(compare::changedFields(shown, screenBlock(form)), (QList<Field>{Field::Adjustment, Field::Coefficient}));
         QCOMPARE(window->message(), u"Übernommen: Zellkonstantenabgleich = 1,5 %"_s);
+        QVERIFY(readsAloud(window->form()->LabelMeldung, window->message()));
         QVERIFY(!takeButton(window, Field::Coefficient, Column::Device)); // now equal
 
         QString question;
@@ -269,6 +272,72 @@ private slots:
         QCOMPARE(window->message(),
                  u"LED rot: 2.000.000 – 5.000.000 nS/cm wurde als %1 übernommen (Grenzen und Regeln des Messbereichs auf dem Bildschirm)."_s
                      .arg(compare::fieldText(Field::RedRange, screenBlock(form))));
+    }
+
+    // Switching points of a device in another unit arrive in the screen's
+    // unit, in ranges wide enough that no limit hides a wrong conversion.
+    void switchingPointsInTheScreensUnit_data()
+    {
+        QTest::addColumn<int>("deviceRange");
+        QTest::addColumn<double>("deviceFrom");
+        QTest::addColumn<double>("deviceTo");
+        QTest::addColumn<int>("screenRange");
+        QTest::addColumn<double>("expectedFrom");
+        QTest::addColumn<double>("expectedTo");
+        QTest::newRow("10mS on the device, 5.000µS on the screen") << 4 << 1.5 << 2.5 << 5 << 1500.0 << 2500.0;
+        QTest::newRow("5.000µS on the device, 10mS on the screen") << 5 << 2000.0 << 4000.0 << 4 << 2.0 << 4.0;
+    }
+
+    void switchingPointsInTheScreensUnit()
+    {
+        QFETCH(int, deviceRange);
+        QFETCH(double, deviceFrom);
+        QFETCH(double, deviceTo);
+        QFETCH(int, screenRange);
+        QFETCH(double, expectedFrom);
+        QFETCH(double, expectedTo);
+        WindowFixture f;
+        tavix::DeviceConfig config;
+        config.rangeIndex = deviceRange;
+        config.derived = tavix::applyRangeRules(deviceRange, config.cellConstant, {}).derived;
+        config.redFrom = deviceFrom;
+        config.redTo = deviceTo;
+        f.device.setStoredBlock(wire::configBlockFrom(config));
+        TForm1 *form = f.start();
+        form->StopLivePolling();
+        QVERIFY(plugIn(f));
+        Ui::TForm1 *ui = f.ui();
+        ui->CB_Messbereich->setCurrentIndex(screenRange);
+        form->CB_MessbereichChange();
+        QVERIFY(compareWithDevice(form));
+        takeButton(form->compareWindow(), Field::RedRange, Column::Device)->click();
+        QCOMPARE(ui->FloatSpinEdit_r_min->value(), expectedFrom);
+        QCOMPARE(ui->FloatSpinEdit_r_max->value(), expectedTo);
+    }
+
+    // "Schreiben…" writes only what the technician confirmed.
+    void writingWaitsForTheConfirmation()
+    {
+        WindowFixture f;
+        TForm1 *form = f.start();
+        form->StopLivePolling();
+        QVERIFY(plugIn(f));
+        QVERIFY(compareWithDevice(form));
+        f.ui()->RB_RT_20->setChecked(true);
+        CompareWindow *window = form->compareWindow();
+        window->screenChanged();
+        const qsizetype before = f.device.writtenReports().size();
+        bool asked = false;
+        window->setPrompts({.confirm = [&](const QString &, const QString &) {
+            asked = true;
+            return false;
+        }});
+        window->form()->BtnSchreiben->click();
+        QVERIFY(asked);
+        QTest::qWait(200);
+        QCOMPARE(f.device.writtenReports().size(), before);
+        QCOMPARE(f.device.storedBlock(), tavix::device::SimulatedTransmitter::startBlock());
+        QVERIFY(!f.windows->form2()->isVisible());
     }
 
     // Every text of the window is in each shipped catalogue, and a switch

@@ -113,6 +113,9 @@ private slots:
         b.modeFlags |= wire::ModeFlag::Resistance;
         QTest::newRow("measuring mode") << b << QList<Field>{Field::MeasuringMode};
         b = s;
+        b.linearCoefficient += 1;
+        QTest::newRow("coefficient by 0,1 %/K") << b << QList<Field>{Field::Coefficient};
+        b = s;
         b.fullScale += 1;
         QTest::newRow("full scale alone") << b << QList<Field>{Field::Other};
         b = s;

@@ -34,6 +34,8 @@ inline journal::JournalEntry sampleEntry(int n)
     e.computer = QStringLiteral("PC-LABOR");
     e.manufacturer = QStringLiteral("QOB");
     e.product = n % 2 ? QStringLiteral("Tavix-2xAnalog") : QStringLiteral("Tavix-2xAnalog B");
+    if (n % 2)
+        e.serial = QStringLiteral("T2A-0815"); // "B" reports none
     e.action = journal::AllActions[n % 5];
     switch (e.action) {
     case journal::Action::Write:
@@ -51,6 +53,7 @@ inline journal::JournalEntry sampleEntry(int n)
     case journal::Action::Save:
         e.manufacturer.clear();
         e.product.clear();
+        e.serial.clear();
         e.checksumAfter = 0x1E05;
         e.path = QStringLiteral("/home/techniker/Anlage \"Nord\"; Becken %1.qob").arg(n);
         e.sha256 = QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(n), QCryptographicHash::Sha256).toHex());

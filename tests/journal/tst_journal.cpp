@@ -144,6 +144,10 @@ private slots:
         QTest::newRow("hash too short") << with("\"prev\":\"\"", "\"prev\":\"abc\"") << Problem::BadField << u"prev"_s;
         QTest::newRow("hash in upper case") << with("\"prev\":\"\"", "\"prev\":\"" + QByteArray(64, 'A') + "\"")
                                             << Problem::BadField << u"prev"_s;
+        QTest::newRow("file hash too short") << with("\"host\"", "\"sha256\":\"abc\",\"host\"") << Problem::BadField
+                                             << u"sha256"_s;
+        QTest::newRow("file hash in upper case")
+            << with("\"host\"", "\"sha256\":\"" + QByteArray(64, 'A') + "\",\"host\"") << Problem::BadField << u"sha256"_s;
         QTest::newRow("time without offset") << with("+02:00", "") << Problem::BadField << u"time"_s;
         QTest::newRow("time as Z") << with("+02:00", "Z") << Problem::BadField << u"time"_s;
         QTest::newRow("time with fraction") << with(":00+02", ":00.5+02") << Problem::BadField << u"time"_s;
@@ -175,6 +179,8 @@ private slots:
         const journal::ParsedLine parsed = journal::parseEntryLine(line);
         QCOMPARE(parsed.problem, problem);
         QCOMPARE(parsed.entry.has_value(), problem == Problem::None);
+        if (parsed.entry) // journals written before serial numbers were kept
+            QCOMPARE(parsed.entry->serial, QString());
         if (!detail.isEmpty())
             QCOMPARE(parsed.detail, detail);
     }
@@ -426,6 +432,88 @@ private slots:
 #endif
     }
 
+    // A journal an earlier version kept elsewhere goes on in the new place,
+    // all its files or none; it is never lost or split unnoticed.
+    void aFormerJournalMoves_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("nothing in the former place") << u"none"_s << int(journal::Relocation::Kind::Nothing);
+        QTest::newRow("one file") << u"one"_s << int(journal::Relocation::Kind::Moved);
+        QTest::newRow("a continued series") << u"series"_s << int(journal::Relocation::Kind::Moved);
+        QTest::newRow("a journal in both places") << u"both"_s << int(journal::Relocation::Kind::BothKept);
+        QTest::newRow("the new folder cannot be made") << u"blocked"_s << int(journal::Relocation::Kind::UsedInPlace);
+    }
+
+    void aFormerJournalMoves()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, kind);
+        JournalFixture f;
+        const QString former = f.dir.filePath(u"Tavix-Analog/journal.jsonl"_s);
+        const QString now = f.dir.filePath(u"QOB/Tavix-2xAnalog/journal.jsonl"_s);
+        QVERIFY(QDir().mkpath(QFileInfo(former).path()));
+        QMap<QString, QByteArray> formerFiles; // name -> bytes
+        if (situation != u"none"_s) {
+            journal::Journal j(former);
+            j.open();
+            for (int n = 0; n < 3; ++n)
+                QVERIFY(j.append(sampleEntry(n)).written);
+            if (situation == u"series"_s) {
+                // A broken first file: the chain goes on in journal.2.jsonl.
+                QFile file(former);
+                QVERIFY(file.open(QIODevice::Append));
+                file.write("not json\n");
+                file.close();
+                journal::Journal k(former);
+                k.open();
+                QVERIFY(k.append(sampleEntry(3)).written);
+                QCOMPARE(k.currentPath(), QFileInfo(former).dir().filePath(u"journal.2.jsonl"_s));
+            }
+            for (const QString &name : QDir(QFileInfo(former).path()).entryList(QDir::Files)) {
+                QFile file(QFileInfo(former).dir().filePath(name));
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                formerFiles.insert(name, file.readAll());
+            }
+        }
+        if (situation == u"both"_s) {
+            journal::Journal j(now);
+            j.open();
+            QVERIFY(j.append(sampleEntry(4)).written);
+        }
+        if (situation == u"blocked"_s) {
+            QFile blocker(f.dir.filePath(u"QOB"_s)); // a file where the folder should be
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        const journal::Verification before = journal::Journal(former).open();
+
+        const journal::Relocation r = journal::relocateJournal(former, now);
+        QCOMPARE(int(r.kind), kind);
+        const QString used = r.kind == journal::Relocation::Kind::UsedInPlace ? former : now;
+        QCOMPARE(r.path, used);
+        if (r.kind == journal::Relocation::Kind::Moved) {
+            // Every file, byte for byte, under its own name; nothing left behind.
+            for (auto it = formerFiles.cbegin(); it != formerFiles.cend(); ++it) {
+                QFile moved(QFileInfo(now).dir().filePath(it.key()));
+                QVERIFY2(moved.open(QIODevice::ReadOnly), qPrintable(it.key()));
+                QCOMPARE(moved.readAll(), it.value());
+            }
+            QVERIFY(journal::seriesFiles(former).isEmpty());
+            QVERIFY(!r.text().isEmpty());
+        } else if (situation != u"none"_s) {
+            QCOMPARE(journal::seriesFiles(former).size(), formerFiles.size()); // untouched
+        }
+        // The journal in use reads as it read before, and its chain goes on.
+        journal::Journal j(used);
+        const journal::Verification after = j.open();
+        if (situation != u"both"_s) {
+            QCOMPARE(after.intact(), before.intact());
+            QCOMPARE(j.entries().size(), situation == u"none"_s ? 0 : situation == u"series"_s ? 4 : 3);
+        }
+        QVERIFY(j.append(sampleEntry(5)).written);
+        QCOMPARE(journal::Journal(used).open().intact(), after.intact());
+    }
+
     // A journal in a folder that does not exist yet (the first start) makes it.
     void theFolderIsMade()
     {
@@ -486,17 +574,17 @@ private slots:
         QVERIFY(csv.endsWith("\r\n"));
         const QList<QByteArray> lines = csv.mid(3).split('\r');
         QCOMPARE(QString::fromUtf8(lines[0]),
-                 u"Zeit;Aktion;Hersteller;Produkt;Benutzer;Computer;Prüfsumme vorher;Prüfsumme nachher;Datei;SHA-256;"
+                 u"Zeit;Aktion;Hersteller;Produkt;Seriennummer;Benutzer;Computer;Prüfsumme vorher;Prüfsumme nachher;Datei;SHA-256;"
                  "Einzelheiten;Journaldatei;Nr.;Status"_s);
         QCOMPARE(QString::fromUtf8(lines[1]),
-                 u"\n2024-05-01T08:00:00+02:00;Schreiben;QOB;Tavix-2xAnalog B;techniker;PC-LABOR;0x1E05;0x2A00;;;"
+                 u"\n2024-05-01T08:00:00+02:00;Schreiben;QOB;Tavix-2xAnalog B;;techniker;PC-LABOR;0x1E05;0x2A00;;;"
                  "\"Messbereich: 5.000µS → 2.000µS\nLED rot: 2.000 – 5.000 µS/cm → 800 – 2.000 µS/cm\";journal.jsonl;1;"_s);
         // Line breaks inside a field are quoted: split at CR they stay together.
         QCOMPARE(QString::fromUtf8(lines[2]),
-                 u"\n2024-05-01T08:10:00+02:00;Lesen;QOB;Tavix-2xAnalog;techniker;PC-LABOR;;0x1E05;;;"
+                 u"\n2024-05-01T08:10:00+02:00;Lesen;QOB;Tavix-2xAnalog;T2A-0815;techniker;PC-LABOR;;0x1E05;;;"
                  "\"Messbereich: 5.000µS\nAnalog 2 Quelle: Temperatur\";journal.jsonl;2;"_s);
         QCOMPARE(QString::fromUtf8(lines[3]),
-                 u"\n2024-05-01T08:20:00+02:00;Öffnen;;;techniker;PC-LABOR;;0x1E05;"
+                 u"\n2024-05-01T08:20:00+02:00;Öffnen;;;;techniker;PC-LABOR;;0x1E05;"
                  "\"/home/techniker/Anlage \"\"Nord\"\"; Becken 2.qob\";%1;;journal.jsonl;3;"_s
                      .arg(QString::fromLatin1(sha256Hex("2"))));
         QVERIFY(QString::fromUtf8(lines[4]).endsWith(u";;;Noch nicht geschrieben"_s));

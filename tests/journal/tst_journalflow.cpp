@@ -171,6 +171,40 @@ private slots:
         QCOMPARE(int(v.firstBroken()->firstBreak.problem), problem);
     }
 
+    // The journal an earlier version kept in its own folder: the start moves
+    // it, and the day's entries continue its chain.
+    void aFormerJournalGoesOnAfterTheStart()
+    {
+        WindowFixture f;
+        f.formerJournalPath = f.dir.filePath(u"Tavix-Analog/journal.jsonl"_s);
+        journal::Journal former(f.formerJournalPath);
+        former.open();
+        journal::JournalEntry entry;
+        entry.time = QDateTime::currentDateTime().addDays(-30);
+        entry.user = u"techniker"_s;
+        entry.computer = u"PC-LABOR"_s;
+        entry.action = journal::Action::Read;
+        for (int n = 0; n < 2; ++n)
+            QVERIFY(former.append(entry).written);
+        const QList<QByteArray> formerLines = fileLines(f.formerJournalPath);
+
+        TForm1 *form = f.start();
+        form->StopLivePolling();
+        QVERIFY(plugIn(f));
+        QVERIFY(!QFileInfo::exists(f.formerJournalPath));
+        QVERIFY(form->protocolLines().join(u'\n').contains(u"Journal moved from "_s));
+        f.ui()->BtnSchreiben->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.windows->form2()->isVisible(), 5000);
+
+        const QList<QByteArray> lines = fileLines(f.journalPath());
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.mid(0, 2), formerLines);
+        journal::Journal now(f.journalPath());
+        QVERIFY2(now.open().intact(), qPrintable(now.verification().text()));
+        QCOMPARE(now.entries().last().entry.action, journal::Action::Write);
+        QCOMPARE(now.entries().last().entry.sequence, qint64(3));
+    }
+
 #ifdef Q_OS_UNIX
     // Disk full while the entry of a write is appended: the device is
     // written all the same, the user is told, and the entry is written once

@@ -12,6 +12,7 @@
 #include "i18n/poreader.h"
 #include "journal/journaltexts.h"
 #include "journal/journalwindow.h"
+#include "testing/accessibility.h"
 #include "ui_journalwindow.h"
 
 #include <QApplication>
@@ -157,7 +158,7 @@ private slots:
         const QList<QStringList> shown = rows(ui->Eintraege);
         QCOMPARE(shown.size(), 6);
         const journal::JournalEntry write = sampleEntry(5); // the newest: a write on device A
-        QCOMPARE(shown[0], (QStringList{journal::displayTime(write.time), u"Schreiben"_s, u"QOB Tavix-2xAnalog"_s,
+        QCOMPARE(shown[0], (QStringList{journal::displayTime(write.time), u"Schreiben"_s, u"QOB Tavix-2xAnalog S/N T2A-0815"_s,
                                         u"techniker"_s, u"PC-LABOR"_s, u"0x1E05 → 0x2A05"_s, QString()}));
         QCOMPARE(shown[3][1], u"Öffnen"_s);
         QCOMPARE(shown[3][2], QString());
@@ -167,7 +168,7 @@ private slots:
         QVERIFY(ui->Eintraege->currentItem() == ui->Eintraege->topLevelItem(0));
 
         QCOMPARE(items(ui->CB_Geraet),
-                 (QStringList{u"Alle Geräte"_s, u"Ohne Gerät"_s, u"QOB Tavix-2xAnalog"_s, u"QOB Tavix-2xAnalog B"_s}));
+                 (QStringList{u"Alle Geräte"_s, u"Ohne Gerät"_s, u"QOB Tavix-2xAnalog B"_s, u"QOB Tavix-2xAnalog S/N T2A-0815"_s}));
         QCOMPARE(items(ui->CB_Aktion), (QStringList{u"Alle Aktionen"_s, u"Schreiben"_s, u"Lesen"_s, u"Öffnen"_s,
                                                     u"Speichern"_s, u"Schleifenprüfung"_s}));
         choose(ui->CB_Geraet, u"QOB Tavix-2xAnalog B"_s);
@@ -262,6 +263,7 @@ private slots:
         JournalWindow window(&j);
         Ui::JournalWindow *ui = window.form();
         QCOMPARE(ui->LabelKette->text(), u"Die Kette ist intakt: 5 Einträge geprüft."_s);
+        QVERIFY(readsAloud(ui->LabelKette, ui->LabelKette->text()));
         choose(ui->CB_Aktion, u"Lesen"_s);
 
         QList<QByteArray> lines = f.lines();
@@ -273,6 +275,7 @@ private slots:
                                  "Schreiben geändert; der folgende Eintrag trägt eine andere Prüfsumme. Neue Einträge "
                                  "stehen in journal.2.jsonl."_s.arg(journal::displayTime(sampleEntry(2).time));
         QCOMPARE(ui->LabelKette->text(), expected);
+        QVERIFY(readsAloud(ui->LabelKette, expected));
         QCOMPARE(ui->CB_Aktion->currentIndex(), 0);
         QCOMPARE(window.shownRecords().size(), 5);
         const int current = ui->Eintraege->indexOfTopLevelItem(ui->Eintraege->currentItem());

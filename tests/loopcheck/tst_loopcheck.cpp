@@ -177,8 +177,7 @@ private slots:
         record.time = QDateTime(QDate(2026, 12, 17), QTime(14, 3, 27), QTimeZone(3600));
         record.technician = u"Anna Berg; Team \"Nord\""_s;
         record.sources = {u"LF"_s, u"Temperatur"_s};
-        record.manufacturer = u"QOB"_s;
-        record.product = u"Tavix-2xAnalog"_s;
+        record.device = {u"QOB"_s, u"Tavix-2xAnalog"_s, {}};
         record.configChecksum = 0x1E05;
 
         const QJsonObject json = loop::recordJson(check, record);

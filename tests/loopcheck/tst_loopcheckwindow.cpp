@@ -4,6 +4,7 @@
 // forced.
 
 #include "app/windowfixture.h"
+#include "testing/accessibility.h"
 
 #include "device/EasyHID.h"
 #include "device/reporttesting.h"
@@ -118,6 +119,8 @@ private slots:
         QCOMPARE(c.window->state(), State::Done);
         QCOMPARE(c.window->check()->outcome(), loop::Outcome::Passed);
         QCOMPARE(c.ui->LabelErgebnis->text(), u"Ergebnis: Bestanden"_s);
+        QVERIFY(readsAloud(c.ui->LabelErgebnis, c.ui->LabelErgebnis->text()));
+        QVERIFY(readsAloud(c.ui->LabelStatus, c.ui->LabelStatus->text()));
         QCOMPARE(outputCommands(c.f),
                  (QList<QByteArray>{bytesOf(wire::outputTest(40)), bytesOf(wire::outputTest(80)),
                                     bytesOf(wire::outputTest(120)), bytesOf(wire::outputTest(160)),
@@ -139,7 +142,9 @@ private slots:
         QVERIFY(c.window->exportCsv(csv));
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll().count("\r\n"), 1 + 10);
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF")); // a spreadsheet reads it as UTF-8
+        QCOMPARE(bytes.count("\r\n"), 1 + 10);
     }
 
     // Output 2 reads 0,3 mA high: it fails at every point, and the record
@@ -173,9 +178,16 @@ private slots:
         QTest::addColumn<QString>("way");
         QTest::newRow("Abbrechen") << u"cancel"_s;
         QTest::newRow("closing the window") << u"close window"_s;
+        QTest::newRow("Escape") << u"escape"_s;
+        QTest::newRow("Schließen") << u"schliessen"_s;
+        QTest::newRow("reject()") << u"reject"_s;
+        QTest::newRow("done()") << u"done"_s;
+        QTest::newRow("hide()") << u"hide"_s;
+        QTest::newRow("the window destroyed") << u"destroy"_s;
         QTest::newRow("closing the program") << u"close program"_s;
         QTest::newRow("unplugged, device with its own supply") << u"unplug"_s;
         QTest::newRow("a failed write") << u"write fails"_s;
+        QTest::newRow("a failed release, then unplugged and back") << u"write fails, unplug"_s;
     }
 
     void everyWayOutReleases()
@@ -193,6 +205,24 @@ private slots:
             c.ui->BtnAbbrechen->click();
         } else if (way == u"close window"_s) {
             c.window->close();
+        } else if (way == u"escape"_s) {
+            QTest::keyClick(c.ui->Messwert1, Qt::Key_Escape);
+            QVERIFY(!c.window->isVisible());
+        } else if (way == u"schliessen"_s) {
+            c.ui->BtnSchliessen->click();
+        } else if (way == u"reject"_s) {
+            c.window->reject();
+        } else if (way == u"done"_s) {
+            c.window->done(QDialog::Accepted);
+        } else if (way == u"hide"_s) {
+            c.window->hide();
+        } else if (way == u"destroy"_s) {
+            delete c.window;
+            QCOMPARE(c.f.device.outputTestCurrent(), std::nullopt);
+            QCOMPARE(c.loopEntries().size(), 1);
+            QCOMPARE(c.loopEntries().first().loopCheck.value(u"outcome"_s).toString(), u"incomplete"_s);
+            QVERIFY(!c.form->findChild<QLabel *>(u"StatusForced"_s)->isVisible());
+            return;
         } else if (way == u"close program"_s) {
             c.form->close();
             QCOMPARE(c.f.device.outputTestCurrent(), std::nullopt);
@@ -217,7 +247,15 @@ private slots:
             QCOMPARE(c.window->state(), State::Paused);
             QVERIFY(c.window->releasePending());
             QCOMPARE(c.f.device.outputTestCurrent(), std::optional<int>(80));
-            c.f.device.setWriteFails(false);
+            if (way == u"write fails, unplug"_s) {
+                // The retry ends with the device; the release is owed to it when it is back.
+                c.f.device.unplug();
+                QTRY_VERIFY_WITH_TIMEOUT(!c.form->easyHID()->IsConnected(), 5000);
+                c.f.device.setWriteFails(false);
+                c.f.device.plugIn();
+            } else {
+                c.f.device.setWriteFails(false);
+            }
             QTRY_COMPARE_WITH_TIMEOUT(c.f.device.outputTestCurrent(), std::nullopt, 5000);
             c.ui->BtnAbbrechen->click();
         }

@@ -4,7 +4,9 @@
 
 #include "app/commissioning.h"
 #include "app/numbertext.h"
+#include "configfile/configfile.h"
 #include "device/wireformat.h"
+#include "journal/journal.h"
 #include "report/frpreview.h"
 #include "report/frreport.h"
 #include "ui_frpreview.h"
@@ -58,6 +60,7 @@ private slots:
         QVERIFY(r.f.install(QStringLiteral(TAVIX_SHIPPED_REPORTS), u"reports"_s));
         // Output 1 reads 16 µA high: within the tolerance, and seen on paper.
         r.f.device.setOutputFault(1, {0.016, 1.0, std::nullopt});
+        r.f.device.setSerialNumber(L"T2A-0815");
         QVERIFY(QDir(r.f.dir.path()).mkpath(u"Anlagen/Werk Nord"_s));
         r.file = r.f.dir.filePath(u"Anlagen/Werk Nord/anlage3_zulauf_links.qob"_s);
         QVERIFY(commission(r.f, r.file, u"Anna Berg"_s));
@@ -72,8 +75,7 @@ private slots:
         const QString unit = range.right(2);
 
         QHash<QString, QString> v = r.print();
-        QCOMPARE(v[u"USB_Geraet"_s],
-                 form->easyHID()->ManufacturerString() + u' ' + form->easyHID()->ProductString());
+        QCOMPARE(v[u"USB_Geraet"_s], u"QOB (simulated) Tavix-2xAnalog (simulated) S/N T2A-0815"_s);
         QCOMPARE(v[u"Konfig_CRC"_s], tavix::checksumText(crc));
         QVERIFY2(v[u"Konfig_Stand"_s].startsWith(u"geschrieben am "_s), qPrintable(v[u"Konfig_Stand"_s]));
         QVERIFY2(v[u"Konfig_Stand"_s].contains(u", durch Messung bestätigt um "_s), qPrintable(v[u"Konfig_Stand"_s]));
@@ -154,6 +156,90 @@ private slots:
         v = r.print();
         QVERIFY2(v[u"Konfig_Stand"_s].startsWith(u"gelesen am "_s), qPrintable(v[u"Konfig_Stand"_s]));
         QCOMPARE(v[u"Datei_SHA256"_s], u"keine Datei"_s);
+    }
+
+    // Two transmitters of one type: a loop check is printed only on the
+    // record of the device it was made with. A serial number tells devices
+    // apart across connections; without one only a check of this connection
+    // counts, and the record says the device cannot be told apart.
+    void aLoopCheckBelongsToItsDevice_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("two serial numbers") << u"T2A-0815"_s << u"T2A-4711"_s;
+        QTest::newRow("no serial numbers") << QString() << QString();
+    }
+
+    void aLoopCheckBelongsToItsDevice()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        Record r;
+        QVERIFY(r.f.install(QStringLiteral(TAVIX_SHIPPED_REPORTS), u"reports"_s));
+        r.f.device.setSerialNumber(first.toStdWString());
+        QVERIFY(commission(r.f, r.f.dir.filePath(u"anlage.qob"_s), u"Anna Berg"_s));
+        TForm1 *form = r.f.form1();
+        form->StopLivePolling();
+        const QString checked = r.print()[u"Schleifentest"_s];
+        QVERIFY2(checked.startsWith(u"Bestanden · Techniker: Anna Berg"_s), qPrintable(checked));
+        const auto entries = form->journal().entries();
+        QCOMPARE(entries.last().entry.action, tavix::journal::Action::LoopCheck);
+        QCOMPARE(entries.last().entry.serial, first);
+
+        const auto reconnect = [&](const QString &serial) {
+            r.f.device.unplug();
+            QTRY_VERIFY_WITH_TIMEOUT(!form->easyHID()->IsConnected(), 5000);
+            r.f.device.setSerialNumber(serial.toStdWString());
+            r.f.device.plugIn();
+            QTRY_VERIFY_WITH_TIMEOUT(form->easyHID()->IsConnected(), 5000);
+        };
+        reconnect(second); // the other device, same strings, same configuration
+        QHash<QString, QString> v = r.print();
+        QCOMPARE(v[u"Schleifentest"_s], u"kein Schleifentest mit diesem Gerät"_s);
+        QCOMPARE(v[u"Schleifentest_Tabelle"_s], QString());
+        QCOMPARE(v[u"USB_Geraet"_s],
+                 second.isEmpty()
+                     ? u"QOB (simulated) Tavix-2xAnalog (simulated) (ohne Seriennummer: von Geräten desselben Typs nicht zu unterscheiden)"_s
+                     : u"QOB (simulated) Tavix-2xAnalog (simulated) S/N "_s + second);
+
+        reconnect(first); // the first device again
+        v = r.print();
+        if (first.isEmpty())
+            QCOMPARE(v[u"Schleifentest"_s], u"kein Schleifentest mit diesem Gerät"_s);
+        else
+            QCOMPARE(v[u"Schleifentest"_s], checked);
+    }
+
+    // The file's hash stands for the screen only while the screen holds the
+    // file's own values: one the range clamped on opening does not.
+    void aFileAsItWasOpened_data()
+    {
+        QTest::addColumn<double>("redTo");
+        QTest::addColumn<QString>("expectedSuffix");
+        QTest::newRow("within the range") << 4000.0 << QString();
+        QTest::newRow("red LED's maximum clamped to 5.000") << 9000.0 << u" (die Einstellungen wurden seitdem geändert)"_s;
+    }
+
+    void aFileAsItWasOpened()
+    {
+        QFETCH(double, redTo);
+        QFETCH(QString, expectedSuffix);
+        Record r;
+        QVERIFY(r.f.install(QStringLiteral(TAVIX_SHIPPED_REPORTS), u"reports"_s));
+        tavix::DeviceConfig config; // range 5, "5.000µS"
+        config.redTo = redTo;
+        r.file = r.f.dir.filePath(u"becken.qob"_s);
+        QVERIFY(tavix::configfile::saveConfiguration(r.file, u"1.0.0.8"_s, config).ok());
+        QFile saved(r.file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString sha = QString::fromLatin1(QCryptographicHash::hash(saved.readAll(), QCryptographicHash::Sha256).toHex());
+
+        QVERIFY(showAndConnect(r.f));
+        r.f.form1()->setPrompts({.askFilePath = [&](const TForm1::FileQuestion &) { return r.file; },
+                                 .showFileMessage = [](const QString &) {}});
+        r.f.ui()->ffnen1->trigger();
+        QCOMPARE(r.f.ui()->FloatSpinEdit_r_max->value(), std::min(redTo, 5000.0));
+        QCOMPARE(r.print()[u"Datei_SHA256"_s], sha.left(16) + expectedSuffix);
     }
 };
 

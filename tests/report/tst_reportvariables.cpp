@@ -39,8 +39,7 @@ ReportControls screen()
     c.sourceTemperature = u"Temperatur"_s;
     c.printedAt = QDateTime(QDate(2026, 12, 17), QTime(16, 5, 9));
     c.connected = true;
-    c.usbManufacturer = u"QOB"_s;
-    c.usbProduct = u"Tavix-2xAnalog"_s;
+    c.usbDevice = {u"QOB"_s, u"Tavix-2xAnalog"_s, u"T2A-0815"_s};
     c.rangeText = u"5.000µS"_s;
     c.configCrc = 0x0a2b;
     c.fileSha256 = u"fb7f03c6138827f7aa11bb22cc33dd44ee55ff6600112233445566778899aabb"_s;
@@ -108,7 +107,10 @@ private slots:
         // The commissioning record.
         QTest::newRow("Druckdatum") << c << u"Druckdatum"_s
                                     << QLocale::system().toString(QDate(2026, 12, 17), QLocale::LongFormat) + u" 16:05"_s;
-        QTest::newRow("USB_Geraet") << c << u"USB_Geraet"_s << u"QOB Tavix-2xAnalog"_s;
+        QTest::newRow("USB_Geraet") << c << u"USB_Geraet"_s << u"QOB Tavix-2xAnalog S/N T2A-0815"_s;
+        QTest::newRow("USB_Geraet without a serial number")
+            << screenWith([](auto &c) { c.usbDevice.serial.clear(); }) << u"USB_Geraet"_s
+            << u"QOB Tavix-2xAnalog (ohne Seriennummer: von Geräten desselben Typs nicht zu unterscheiden)"_s;
         QTest::newRow("USB_Geraet unplugged") << screenWith([](auto &c) { c.connected = false; }) << u"USB_Geraet"_s
                                               << u"nicht verbunden"_s;
         QTest::newRow("Konfig_CRC, four digits in capitals") << c << u"Konfig_CRC"_s << u"0x0A2B"_s;
@@ -182,6 +184,13 @@ private slots:
         QTest::newRow("another written since") << QStringList{u"w 1 10"_s, u"w 2 11"_s} << int(Kind::NotOnDevice) << -1
                                                << -1;
         QTest::newRow("only a measurement") << QStringList{u"m 1 10"_s} << int(Kind::Confirmed) << 10 << -1;
+        // The measurement's checksum stood for what the device held before the transfer.
+        QTest::newRow("measured, then another written") << QStringList{u"m 1 10"_s, u"w 2 11"_s}
+                                                        << int(Kind::NotOnDevice) << -1 << -1;
+        QTest::newRow("measured, then another read") << QStringList{u"m 1 10"_s, u"r 2 11"_s}
+                                                     << int(Kind::NotOnDevice) << -1 << -1;
+        QTest::newRow("measured, then the same written") << QStringList{u"m 1 10"_s, u"w 1 11"_s}
+                                                         << int(Kind::Written) << 11 << -1;
         QTest::newRow("plugged in again") << QStringList{u"w 1 10"_s, u"connect"_s} << int(Kind::NotOnDevice) << -1
                                           << -1;
         QTest::newRow("plugged in again and measured") << QStringList{u"w 1 10"_s, u"connect"_s, u"m 1 12"_s}
