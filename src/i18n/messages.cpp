@@ -7,7 +7,7 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 275> kMessages{{
+constexpr std::array<MessageDefinition, 288> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
@@ -90,6 +90,20 @@ constexpr std::array<MessageDefinition, 275> kMessages{{
     {"unit1.rscsvkonfigcrc", "Konfig-CRC"},
     {"unit1.rscsvversion", "Programmversion"},
     {"unit1.rscsvdatei", "CSV-Datei"},
+    // A recording opened in the trend chart, or replayed by the simulated transmitter.
+    {"recording.rsnichtgeoeffnet", "Die Aufzeichnung konnte nicht geöffnet werden."},
+    {"recording.rskeineaufzeichnung", "Die Datei ist keine Aufzeichnung dieses Programms: Ihre erste Zeile nennt nicht die Spalten einer Aufzeichnung."},
+    {"recording.rszugross", "Die Datei ist größer als 1 GB und damit zu groß für den Verlauf."},
+    {"recording.rszeile", "Zeile %1 ist beschädigt: %2"},
+    {"recording.rsleer", "Sie ist leer."},
+    {"recording.rsfelderzahl", "Sie hat %1 Felder statt %2."},
+    {"recording.rszulang", "Sie ist länger als %1 Bytes."},
+    {"recording.rsfeld", "Das Feld „%1“ ist unlesbar: „%2“"},
+    {"recording.rsgeaendert", "Die Datei wurde während des Lesens verändert."},
+    {"recording.rsausgeduennt", "Die Aufzeichnung hat %1 Zeilen, der Verlauf fasst %2. Sie wird ausgedünnt gezeigt: von jedem kurzen Zeitabschnitt die erste und die letzte Zeile und die mit dem höchsten und dem niedrigsten Wert. Am Cursor stehen die Werte der nächsten gezeigten Zeile."},
+    {"recording.rsausgeduenntkurz", "ausgedünnt"},
+    {"recording.rskeinemesswerte", "Die Aufzeichnung enthält keine Messwerte."},
+    {"recording.rsabschnittleer", "Keine Messwerte in diesem Zeitraum"},
     {"unit1.rsdateiersetzen", "Die Datei besteht bereits. Soll sie ersetzt werden?"},
     {"unit1.rsersetzen", "Ersetzen"},
     {"unit1.rsabbrechen", "Abbrechen"},

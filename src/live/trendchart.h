@@ -35,7 +35,6 @@ namespace tavix::live {
 // The time spans to choose from, in the order the "Verlauf" page lists them.
 enum class TrendSpan { FiveMinutes, OneHour, All };
 
-inline constexpr qint64 MaxSampleSpacingMs = 5000;
 // The shortest span the time axis shows, so the first samples spread out.
 inline constexpr qint64 MinSpanMs = 10000;
 
