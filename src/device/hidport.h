@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace tavix::device {
 
@@ -42,6 +43,11 @@ public:
     // wide string of at most maxLength characters; 0 on success, -1 on failure.
     virtual int getManufacturerString(HidHandle *handle, wchar_t *string, std::size_t maxLength) = 0;
     virtual int getProductString(HidHandle *handle, wchar_t *string, std::size_t maxLength) = 0;
+
+    // Not hidapi: a line (UTF-8) for the program's protocol once the device
+    // is open, after its strings. A real device has none; the simulated
+    // transmitter says what it replays.
+    virtual std::string protocolNote(HidHandle *) { return {}; }
 };
 
 } // namespace tavix::device
