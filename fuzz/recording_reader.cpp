@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     QStringLiteral("r"),  QStringLiteral("s"), QStringLiteral("u")};
     const TrendWindow all = wholeWindow(r.first, r.last);
     inputs.window = all;
-    inputs.heading = recordingSpanText(r.first, r.last, r.offsets);
+    inputs.headings = {recordingSpanText(r.first, r.last, r.offsets)};
     const TrendChartGeometry g = trendChartGeometry(r.trend, inputs);
     require(g.from == all.from && g.to == all.to);
     for (const int key : {Qt::Key_Plus, Qt::Key_Left, Qt::Key_End, Qt::Key_PageUp, Qt::Key_Minus, Qt::Key_0}) {

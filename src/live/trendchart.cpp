@@ -248,11 +248,19 @@ TrendChartGeometry trendChartGeometry(const TrendBuffer &buffer, const TrendChar
                           temperatureTitle, trendcolours::Temperature};
     g.emptyText = {QPoint((W - metrics.horizontalAdvance(inputs.texts.empty)) / 2, H / 2 + metrics.ascent() / 2),
                    inputs.texts.empty, trendcolours::Axes};
-    if (!inputs.heading.isEmpty()) {
-        // Between the titles, as far as there is room.
+    if (!inputs.headings.isEmpty()) {
+        // Between the titles: the first heading that fits, else the last one
+        // shortened, as far as there is room.
         const int left = g.conductivityTitle.at.x() + metrics.horizontalAdvance(conductivityTitle) + 16;
         const int right = g.temperatureTitle.at.x() - 16;
-        const QString text = metrics.elidedText(inputs.heading, Qt::ElideMiddle, std::max(0, right - left));
+        QString text = inputs.headings.last();
+        for (const QString &heading : inputs.headings) {
+            if (metrics.horizontalAdvance(heading) <= right - left) {
+                text = heading;
+                break;
+            }
+        }
+        text = metrics.elidedText(text, Qt::ElideMiddle, std::max(0, right - left));
         if (text.size() > 1) {
             const int width = metrics.horizontalAdvance(text);
             g.heading = {QPoint(std::clamp((W - width) / 2, left, std::max(left, right - width)), titleBaseline), text,
@@ -370,7 +378,11 @@ TrendChartGeometry trendChartGeometry(const TrendBuffer &buffer, const TrendChar
     const int timeBaseline = H - 4 - metrics.descent();
     for (; tick <= g.to; tick += step) {
         const int x = xOf(tick);
-        const QString text = timeLabel(tick, step, inputs.utcOffsetSeconds);
+        // A recording's clock may have been set back within the window: the
+        // hours and minutes follow it; days stay on the window's grid.
+        const int labelOffset =
+            step < Day && !inputs.offsets.isEmpty() ? inputs.offsets.at(tick) : inputs.utcOffsetSeconds;
+        const QString text = timeLabel(tick, step, labelOffset);
         const int width = metrics.horizontalAdvance(text);
         const int left = std::clamp(x - width / 2, 0, std::max(0, W - width));
         g.timeTicks.append({x, {QPoint(left, timeBaseline), text, trendcolours::Axes}});
@@ -622,10 +634,11 @@ qint64 trendTimeAt(const TrendChartGeometry &g, int x)
 
 int trendXOf(const TrendChartGeometry &g, qint64 time)
 {
-    const int width = g.plot.right() - g.plot.left();
     if (g.to <= g.from)
         return g.plot.left();
-    return g.plot.left() + toPixel(double(time - g.from) * double(width) / double(g.to - g.from));
+    // As the picture places its points.
+    const double pixelsPerMs = double(g.plot.right() - g.plot.left()) / double(g.to - g.from);
+    return g.plot.left() + toPixel(double(time - g.from) * pixelsPerMs);
 }
 
 // ---- A recording: the cursor ----------------------------------------------
@@ -750,6 +763,16 @@ QString zoneDateTime(qint64 time, int offsetSeconds, const QLocale &locale)
 QString zoneTimeText(qint64 time, int offsetSeconds, const QLocale &locale)
 {
     return zoneDateTime(time, offsetSeconds, locale) + QLatin1Char(' ') + utcOffsetText(offsetSeconds);
+}
+
+QString recordingDaysText(qint64 first, qint64 last, const ZoneOffsets &offsets, const QLocale &locale)
+{
+    const auto day = [&](qint64 time) {
+        return QDateTime::fromMSecsSinceEpoch(time + qint64(offsets.at(time)) * Second, Qt::UTC).date();
+    };
+    const QString from = locale.toString(day(first), QLocale::ShortFormat);
+    const QString to = locale.toString(day(last), QLocale::ShortFormat);
+    return from == to ? from : from + QStringLiteral(" \u2013 ") + to;
 }
 
 QString recordingSpanText(qint64 first, qint64 last, const ZoneOffsets &offsets, const QLocale &locale)

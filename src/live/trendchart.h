@@ -32,6 +32,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -85,9 +86,12 @@ struct TrendChartInputs
     int utcOffsetSeconds = 0; // of the local time the time labels show
     TrendTexts texts;
     // A recording: this window instead of the span that ends at the newest
-    // entry, no mark on the newest values, and a heading on the title line.
+    // entry, no mark on the newest values, a heading on the title line (the
+    // first of these that fits, else the last one shortened), and the time
+    // labels on the recording's own clock.
     std::optional<TrendWindow> window;
-    QString heading;
+    QStringList headings;
+    ZoneOffsets offsets;
 };
 
 // A text with the left end of its base line at `at`.
@@ -208,6 +212,9 @@ QString zoneTimeText(qint64 time, int offsetSeconds, const QLocale &locale = QLo
 // The span of a recording, the offset once where both ends share it:
 // "01.05.24 22:00:00 – 02.05.24 06:00:00 UTC+02:00".
 QString recordingSpanText(qint64 first, qint64 last, const ZoneOffsets &offsets,
+                          const QLocale &locale = QLocale::system());
+// Its days only, for a narrow chart: "01.05.24 – 02.05.24", "01.05.24".
+QString recordingDaysText(qint64 first, qint64 last, const ZoneOffsets &offsets,
                           const QLocale &locale = QLocale::system());
 
 } // namespace tavix::live

@@ -132,12 +132,18 @@ TrendChartInputs TrendView::inputs() const
         inputs.window = m_window;
         // The time axis on the recording's clock.
         inputs.utcOffsetSeconds = r.offsets.at(m_window.from);
-        QStringList heading{r.name()};
-        if (!r.isEmpty())
-            heading << recordingSpanText(r.first, r.last, r.offsets);
-        if (r.thinned)
-            heading << rs("recording.rsausgeduenntkurz");
-        inputs.heading = heading.join(QStringLiteral(" \u00b7 "));
+        inputs.offsets = r.offsets;
+        // Its name and span, shorter as the chart narrows.
+        const QString thinned = r.thinned ? QStringLiteral(" \u00b7 ") + rs("recording.rsausgeduenntkurz") : QString();
+        const QString dot = QStringLiteral(" \u00b7 ");
+        if (r.isEmpty()) {
+            inputs.headings = {r.name()};
+        } else {
+            const QString span = recordingSpanText(r.first, r.last, r.offsets);
+            const QString days = recordingDaysText(r.first, r.last, r.offsets);
+            inputs.headings = {r.name() + dot + span + thinned, span + thinned, r.name() + dot + days + thinned,
+                               days + thinned};
+        }
         inputs.texts.empty = rs(r.isEmpty() ? "recording.rskeinemesswerte" : "recording.rsabschnittleer");
     }
     return inputs;

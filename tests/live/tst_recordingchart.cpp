@@ -282,35 +282,78 @@ private slots:
                  qPrintable(QString::number(g.conductivityLines[1].first().x())));
     }
 
+    // The first heading that fits between the titles, else the last one
+    // shortened, or none where not even that has room.
     void headingBetweenTheTitles_data()
     {
         QTest::addColumn<int>("width");
-        QTest::addColumn<QString>("shown"); // "whole", "elided" or "none"
-        QTest::newRow("wide") << 900 << u"whole"_s;
-        QTest::newRow("page size") << 589 << u"elided"_s;
-        QTest::newRow("narrow") << 300 << u"none"_s;
+        QTest::addColumn<int>("shown"); // which heading; -1 none
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("wide: name and span") << 1200 << 0 << false;
+        QTest::newRow("page size: the days") << 589 << 1 << false;
+        QTest::newRow("narrow: the days shortened") << 370 << 1 << true;
+        QTest::newRow("too narrow") << 300 << -1 << false;
     }
 
     void headingBetweenTheTitles()
     {
         QFETCH(int, width);
-        QFETCH(QString, shown);
+        QFETCH(int, shown);
+        QFETCH(bool, elided);
         const TrendBuffer buffer = twoHoursOfADay();
         TrendChartInputs inputs = inputsFor(QSize(width, 160), wholeWindow(T0, T0 + 24 * Hour));
-        inputs.heading = u"nacht-bei-der-kläranlage.csv · 01.05.24 14:00:00 – 02.05.24 14:00:00 UTC+02:00"_s;
+        inputs.headings = {u"nacht-bei-der-kläranlage.csv · 01.05.24 14:00:00 – 02.05.24 14:00:00 UTC+02:00"_s,
+                           u"01.05.24 – 02.05.24"_s};
         const TrendChartGeometry g = trendChartGeometry(buffer, inputs);
         const QFontMetrics metrics(inputs.font);
-        if (shown == u"none"_s) {
+        if (shown < 0) {
             QVERIFY2(g.heading.text.isEmpty(), qPrintable(g.heading.text));
             return;
         }
-        QCOMPARE(g.heading.text == inputs.heading, shown == u"whole"_s);
-        if (shown == u"elided"_s)
-            QVERIFY2(g.heading.text.contains(QChar(0x2026)), qPrintable(g.heading.text));
+        if (elided) {
+            QVERIFY2(g.heading.text.contains(QChar(0x2026)) && g.heading.text.startsWith(u"01"_s), qPrintable(g.heading.text));
+        } else {
+            QCOMPARE(g.heading.text, inputs.headings[shown]);
+        }
         // Clear of both titles, on their line.
         QCOMPARE(g.heading.at.y(), g.conductivityTitle.at.y());
         QVERIFY(g.heading.at.x() > g.conductivityTitle.at.x() + metrics.horizontalAdvance(g.conductivityTitle.text));
         QVERIFY(g.heading.at.x() + metrics.horizontalAdvance(g.heading.text) < g.temperatureTitle.at.x());
+    }
+
+    // Summer time ends within the window: the hours on the time axis follow
+    // the recording's clock, which shows two o'clock twice.
+    void timeAxisFollowsTheRecordingsClock()
+    {
+        const qint64 night = QDateTime(QDate(2024, 10, 27), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+        TrendBuffer buffer;
+        for (qint64 t = 0; t <= 2 * Hour; t += 10 * Second)
+            addSample(buffer, night + t, 2500000, 235);
+        TrendChartInputs inputs = inputsFor(QSize(589, 160), TrendWindow{night, night + 2 * Hour});
+        inputs.offsets.note(night, 7200);
+        inputs.offsets.note(night + Hour, 3600);
+        const TrendChartGeometry g = trendChartGeometry(buffer, inputs);
+        const auto labelAt = [&g](qint64 time) {
+            for (const TrendTick &tick : g.timeTicks) {
+                if (std::abs(tick.position - trendXOf(g, time)) <= 1)
+                    return tick.label.text;
+            }
+            return QString();
+        };
+        QCOMPARE(labelAt(night), u"02:00"_s);
+        QCOMPARE(labelAt(night + Hour), u"02:00"_s);
+        QCOMPARE(labelAt(night + 2 * Hour), u"03:00"_s);
+    }
+
+    void daysText()
+    {
+        ZoneOffsets summer;
+        summer.note(T0, 7200);
+        QCOMPARE(recordingDaysText(T0, T0 + 24 * Hour, summer, German), u"01.05.24 – 02.05.24"_s);
+        QCOMPARE(recordingDaysText(T0, T0 + Hour, summer, German), u"01.05.24"_s);
+        // 23:30 UTC is already the next day on the recording's clock.
+        QCOMPARE(recordingDaysText(T0 + 11 * Hour + 30 * Minute, T0 + 11 * Hour + 31 * Minute, summer, German),
+                 u"02.05.24"_s);
     }
 
     void cursorGivesTheValuesAndTheirTime_data()
