@@ -453,6 +453,55 @@ private slots:
         qInfo("replayed %d rows at speed 60: %lld recorded anew with the same values, %d rejected for their checksum",
               answers, static_cast<long long>(recorded.size()), rejected);
     }
+
+    // The program as a user has it, polling on, "Aufzeichnen" recording: the
+    // replay reaches the Live page and the trend, and the new recording holds
+    // the original's values in their order (the timer may come late and let
+    // a row be overtaken, so not necessarily every one).
+    void replayOnTheLivePageAndRecordedAgain()
+    {
+        QTemporaryDir dir;
+        const QString original = dir.filePath(u"anlage.csv"_s);
+        QList<Row> rows = steadyRows(40);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            rows[i].sample = sample(quint32(2100000 + i * 12345), quint16(200 + i));
+            rows[i].checksum = SimulatedTransmitter::startBlock().crc();
+        }
+        QVERIFY(writeFile(original, recordingBytes(rows)));
+
+        WindowFixture f;
+        ReplaySetup setup = prepareReplay({original, {}, 20});
+        QVERIFY(setup.replay);
+        f.device.setStoredBlock(setup.block);
+        f.device.setReplay(std::move(setup.replay), setup.note.toStdString());
+        const QString copy = dir.filePath(u"wiedergabe.csv"_s);
+        TForm1 *form = f.start();
+        form->setPrompts({.askFilePath = [copy](const TForm1::FileQuestion &) { return copy; }});
+        f.ui()->BtnAufzeichnen->click();
+        QVERIFY(form->isRecording());
+        form->setPollingInterval(10);
+        form->show();
+        f.device.plugIn();
+        QTRY_VERIFY_WITH_TIMEOUT(f.device.replayEnded(), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(f.ui()->TempLabel->text(), u"23,9 °C"_s, Patience);
+        QCOMPARE(f.ui()->LFLabelKomp->text(), u"2.581,455 µS"_s);
+        QVERIFY(form->protocolLines().contains(setup.note));
+        f.ui()->BtnAufzeichnen->click();
+
+        const QStringList expected = valuesOf(original);
+        const QStringList recorded = valuesOf(copy);
+        QVERIFY(!recorded.isEmpty());
+        QCOMPARE(recorded.last(), expected.last());
+        qsizetype at = 0;
+        for (const QString &row : recorded) {
+            at = expected.indexOf(row, at);
+            QVERIFY2(at >= 0, qPrintable(row));
+            ++at;
+        }
+        QVERIFY(form->trend().size() >= recorded.size());
+        qInfo("%lld of %lld rows reached the new recording at speed 20, polling every 10 ms",
+              static_cast<long long>(recorded.size()), static_cast<long long>(expected.size()));
+    }
 };
 
 QTEST_MAIN(TstReplay)
