@@ -172,6 +172,9 @@ private slots:
             << 1.0 << QList<int>{0, 4000, 20000} << QList<int>{0, 3, 5} << QList<int>{0, 4000, 20000};
         QTest::newRow("a little late: no row overtaken") << 1.0 << QList<int>{0, 1400, 2300} << QList<int>{0, 1, 2}
                                                          << QList<int>{0, 1400, 2300};
+        // Two rows due, the older one by less than CatchUp: it answers first.
+        QTest::newRow("a little late at four times: no row overtaken")
+            << 4.0 << QList<int>{0, 600, 600, 900} << QList<int>{0, 1, 2, 3} << QList<int>{0, 600, 600, 900};
         QTest::newRow("at 60 times, asked once a second") << 60.0 << QList<int>{0, 1000} << QList<int>{0, 5}
                                                           << QList<int>{0, 1000};
     }
