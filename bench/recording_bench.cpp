@@ -185,7 +185,7 @@ int main(int argc, char *argv[])
             for (const QPolygon &line : geometry.conductivityLines)
                 points += line.size();
         }
-        std::printf("  picture of the week %4dx%-3d %6.1f ms geometry + %4.1f ms painting, cursor %.2f ms, %lld "
+        std::printf("  picture of the whole %4dx%-3d %6.1f ms geometry + %4.1f ms painting, cursor %.2f ms, %lld "
                     "conductivity points\n",
                     size.width(), size.height(), medianMs(geometryNs), medianMs(paintNs), medianMs(cursorNs),
                     static_cast<long long>(points));
