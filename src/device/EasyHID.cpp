@@ -141,6 +141,11 @@ void TUsbHidBackgroundThread::run()
             StatusText = QStringLiteral("Product: ") + m_owner.deviceString(TEasyHID::DeviceString::Product);
             if (!notify(Notification::Status))
                 break;
+            if (const std::string note = m_port.protocolNote(handle); !note.empty()) {
+                StatusText = QString::fromStdString(note);
+                if (!notify(Notification::Status))
+                    break;
+            }
             if (!notify(Notification::Connected))
                 break;
             continue;

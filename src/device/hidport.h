@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace tavix::device {
 
@@ -45,6 +46,11 @@ public:
     // hid_get_serial_number_string: the USB serial number; an empty string or
     // -1 for a device that reports none.
     virtual int getSerialNumberString(HidHandle *handle, wchar_t *string, std::size_t maxLength) = 0;
+
+    // Not hidapi: a line (UTF-8) for the program's protocol once the device
+    // is open, after its strings. A real device has none; the simulated
+    // transmitter says what it replays.
+    virtual std::string protocolNote(HidHandle *) { return {}; }
 };
 
 } // namespace tavix::device

@@ -1,7 +1,9 @@
 #include "device/portselection.h"
 
 #include "device/hidapiport.h"
+#include "device/measurementreplay.h"
 #include "device/simulatedtransmitter.h"
+#include "device/simulatoroptions.h"
 
 #include <QDebug>
 #include <QString>
@@ -29,34 +31,36 @@ std::unique_ptr<HidPort> createPortFromEnvironment()
     if (!simulatorSelected())
         return std::make_unique<HidapiPort>();
 
-    // Options, comma-separated: "unplugged" (or "absent"), "changing",
-    // "loopfault"; any other value is the plain simulator.
     const QString value = simulatorValue();
-    QStringList options;
-    QString serial = QStringLiteral("SIM-0001");
-    for (const QString &option : value.split(QLatin1Char(','))) {
-        // The serial number keeps its case; "serial=" alone: none.
-        if (option.trimmed().startsWith(QLatin1String("serial="), Qt::CaseInsensitive))
-            serial = option.trimmed().mid(7).trimmed();
-        else
-            options << option.trimmed().toLower();
-    }
-    const bool startUnplugged = options.contains(QLatin1String("absent")) || options.contains(QLatin1String("unplugged"));
-    qInfo().noquote() << QStringLiteral("%1=%2: using the simulated transmitter%3, not a USB device")
-                             .arg(QLatin1String(SimulatorVariable), value,
-                                  startUnplugged ? QStringLiteral(" (unplugged)") : QString());
-    auto simulator = std::make_unique<SimulatedTransmitter>(!startUnplugged);
-    simulator->setSerialNumber(serial.toStdWString());
-    if (options.contains(QLatin1String("changing"))) {
+    const SimulatorOptions options = parseSimulatorOptions(value);
+    QStringList log{QStringLiteral("%1=%2: using the simulated transmitter%3, not a USB device")
+                        .arg(QLatin1String(SimulatorVariable), value,
+                             options.unplugged ? QStringLiteral(" (unplugged)") : QString())};
+    for (const QString &ignored : options.ignored)
+        log << QStringLiteral("option not known here, ignored: %1").arg(ignored);
+    auto simulator = std::make_unique<SimulatedTransmitter>(!options.unplugged);
+    simulator->setSerialNumber(options.serial.toStdWString());
+    if (options.changing) {
         // Someone at the device lowers the green LED's upper switching point.
         wire::ConfigBlock changed = SimulatedTransmitter::startBlock();
         changed.greenTo -= changed.greenTo / 3;
         simulator->changeStoredBlockAfter(std::chrono::minutes(1), changed);
     }
-    if (options.contains(QLatin1String("loopfault"))) {
+    if (options.loopFault) {
         // Output 2's loop reads 0,3 mA high: the loop check fails there.
         simulator->setOutputFault(2, {0.3, 1.0, std::nullopt});
     }
+    if (!options.replayProblem.isEmpty()) {
+        log << QStringLiteral("the replay does not start, the simulator runs without it: %1").arg(options.replayProblem);
+        simulator->setReplay(nullptr, QStringLiteral("Simulator: no replay: %1").arg(options.replayProblem).toStdString());
+    } else if (options.replay) {
+        ReplaySetup setup = prepareReplay(*options.replay);
+        log << setup.log;
+        if (setup.replay)
+            simulator->setStoredBlock(setup.block);
+        simulator->setReplay(std::move(setup.replay), setup.note.toStdString());
+    }
+    qInfo().noquote() << log.join(QStringLiteral("\n"));
     return simulator;
 }
 

@@ -6,6 +6,8 @@
 #include "device/crc16.h"
 #include "device/livevalues.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -212,6 +214,33 @@ int SimulatedTransmitter::getSerialNumberString(HidHandle *handle, wchar_t *stri
     std::lock_guard lock(m_mutex);
     noteUse(handle);
     return copyString(handle, m_serial, string, maxLength);
+}
+
+std::string SimulatedTransmitter::protocolNote(HidHandle *handle)
+{
+    std::lock_guard lock(m_mutex);
+    noteUse(handle);
+    return usable(handle) ? m_protocolNote : std::string();
+}
+
+void SimulatedTransmitter::setReplay(std::unique_ptr<MeasurementReplay> replay, std::string protocolNote)
+{
+    std::lock_guard lock(m_mutex);
+    m_replay = std::move(replay);
+    m_protocolNote = std::move(protocolNote);
+    m_replayEndLogged = false;
+}
+
+bool SimulatedTransmitter::replayEnded() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_replay && m_replay->ended();
+}
+
+qint64 SimulatedTransmitter::replayedRows() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_replay ? m_replay->answered() + m_replay->skipped() : 0;
 }
 
 void SimulatedTransmitter::unplug()
@@ -452,6 +481,10 @@ void SimulatedTransmitter::answerMeasurement()
 {
     if (m_fault == Fault::NoAnswer)
         return;
+    if (m_replay) {
+        answerFromReplay();
+        return;
+    }
 
     const ConfigBlock block = ConfigBlock::fromBytes(m_block.data());
     const double t = std::chrono::duration<double>(Clock::now() - m_start).count();
@@ -487,6 +520,53 @@ void SimulatedTransmitter::answerMeasurement()
     if (m_fault == Fault::WrongLength)
         r[1] = 25;
     enqueueAnswer(r);
+}
+
+void SimulatedTransmitter::answerFromReplay()
+{
+    const Clock::time_point now = Clock::now();
+    const std::optional<MeasurementReplay::Answer> answer = m_replay->answer(now);
+    if (!answer) {
+        // Busy with the answer before, or the recording is over: then the
+        // transmitter falls silent.
+        if (m_replay->ended() && !m_replayEndLogged) {
+            m_replayEndLogged = true;
+            const recording::Refusal &stopped = m_replay->refusal();
+            qInfo().noquote() << QStringLiteral("the replay has ended: %1 rows answered, %2 overtaken%3")
+                                     .arg(m_replay->answered())
+                                     .arg(m_replay->skipped())
+                                     .arg(stopped.ok() ? QString()
+                                                       : QStringLiteral(", the file changed at line %1").arg(stopped.line));
+        }
+        return;
+    }
+    // The row's own range, cell constant and checksum; the other mode flags
+    // are those of the configuration held.
+    const ConfigBlock block = ConfigBlock::fromBytes(m_block.data());
+    LiveSample s = answer->row.sample;
+    quint8 flags = block.modeFlags & quint8(~(ModeFlag::CellConstant01 | ModeFlag::CellConstant001));
+    switch (s.cellConstant) {
+    case LiveCellConstant::ZK01:
+        flags |= ModeFlag::CellConstant01;
+        break;
+    case LiveCellConstant::ZK001:
+        flags |= ModeFlag::CellConstant001;
+        break;
+    case LiveCellConstant::Invalid:
+        flags |= ModeFlag::CellConstant01 | ModeFlag::CellConstant001;
+        break;
+    case LiveCellConstant::ZK1:
+        break;
+    }
+    s.shunt = static_cast<quint8>(1 + std::min<int>(s.rangeIndex, 19) / 4);
+    Report r = measurementAnswer(answer->row.configChecksum, flags, s.rangeIndex, s, 0);
+    const quint16 check = Crc16(r.data() + 4, 26);
+    r[30] = static_cast<quint8>(check & 0xFF);
+    r[31] = static_cast<quint8>(check >> 8);
+    if (m_fault == Fault::WrongLength)
+        r[1] = 25;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(answer->due - now);
+    enqueue(QByteArray(reinterpret_cast<const char *>(r.data()), int(r.size())), wait + m_answerDelay);
 }
 
 void SimulatedTransmitter::answerVersion()

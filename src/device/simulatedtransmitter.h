@@ -12,6 +12,7 @@
 // reader before the simulator is destroyed.
 
 #include "device/hidport.h"
+#include "device/measurementreplay.h"
 #include "device/wireformat.h"
 
 #include <QByteArray>
@@ -61,6 +62,7 @@ public:
     int getManufacturerString(HidHandle *handle, wchar_t *string, std::size_t maxLength) override;
     int getProductString(HidHandle *handle, wchar_t *string, std::size_t maxLength) override;
     int getSerialNumberString(HidHandle *handle, wchar_t *string, std::size_t maxLength) override;
+    std::string protocolNote(HidHandle *handle) override;
 
     // Connection. Unplugging kills every open handle for good (reads and
     // writes fail with -1 until it is closed) and drops unread answers;
@@ -93,6 +95,13 @@ public:
     // The device changes its configuration on its own, as someone at the
     // device would: the first command after the delay finds `block` stored.
     void changeStoredBlockAfter(std::chrono::milliseconds delay, const wire::ConfigBlock &block);
+    // Measurement answers from a recording instead of the drifting solution
+    // (see MeasurementReplay); the faults NoAnswer and WrongLength still
+    // apply. The protocol note is the line protocolNote() gives.
+    void setReplay(std::unique_ptr<MeasurementReplay> replay, std::string protocolNote);
+    bool replayEnded() const;
+    qint64 replayedRows() const;
+
     // Last output test current in 0.1 mA; empty before a test and after a release.
     std::optional<int> outputTestCurrent() const;
 
@@ -145,6 +154,7 @@ private:
     void handleWrite(const wire::Report &command);
     void answerConfiguration(char type);
     void answerMeasurement();
+    void answerFromReplay();
     void answerVersion();
     void enqueue(const QByteArray &bytes, std::chrono::milliseconds delay);
     void enqueueAnswer(const wire::Report &report);
@@ -168,6 +178,9 @@ private:
     bool m_externalPower = false;
     QList<QByteArray> m_written;
     std::deque<Pending> m_pending;
+    std::unique_ptr<MeasurementReplay> m_replay;
+    std::string m_protocolNote;
+    bool m_replayEndLogged = false;
 
     // Handles are opaque tokens, never addresses, so a stale handle can
     // neither crash nor alias a newer one. Value: still alive (not unplugged).

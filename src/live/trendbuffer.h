@@ -21,6 +21,10 @@
 
 namespace tavix::live {
 
+// Answers further apart than this leave a silence in the trend: its line
+// breaks there, though nothing was recorded that could be named.
+inline constexpr qint64 MaxSampleSpacingMs = 5000;
+
 // Why the trend has a gap. None marks a sample.
 enum class TrendGap : quint8 { None = 0, Rejected = 1, Stopped = 2, Unplugged = 3 };
 
@@ -32,9 +36,15 @@ struct TrendEntry
     quint32 conductivityCompRaw = 0; // nS, before the cell constant
     quint16 temperatureRaw = 0;      // 0.1 °C
     quint8 rangeIndex = 0;           // the device's range
-    quint8 flags = 0;                // bits 0-1 the gap, bits 2-3 the cell constant
+    quint8 flags = 0;                // bits 0-1 the gap, bits 2-3 the cell constant, bit 4 ContinuesLine
+
+    // Set only in a thinned recording, where entries stand for many rows: the
+    // line runs on from the entry before, however far apart the two are, as
+    // no silence lay between them in the file.
+    static constexpr quint8 ContinuesLine = 0x10;
 
     TrendGap gap() const { return TrendGap(flags & 0x3); }
+    bool continuesLine() const { return flags & ContinuesLine; }
     bool isGap() const { return gap() != TrendGap::None; }
     wire::LiveCellConstant cellConstant() const { return wire::LiveCellConstant((flags >> 2) & 0x3); }
     // The sample as the device sent it, without the values a trend does not
@@ -70,6 +80,9 @@ public:
     // A gap right after another gap, or before any entry, says nothing new
     // and is not stored.
     void addGap(qint64 time, TrendGap reason);
+    // An entry as it stands (a recording's samples with their flags); its
+    // time is kept from going backwards as above.
+    void addEntry(const TrendEntry &entry) { push(entry); }
     void clear();
 
     // The storage held, in bytes.

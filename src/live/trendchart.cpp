@@ -189,6 +189,26 @@ void drawText(QPainter &painter, const TrendText &text)
     painter.drawText(text.at, text.text);
 }
 
+std::optional<qsizetype> lastSampleIn(const TrendBuffer &buffer, qsizetype first, qsizetype end)
+{
+    for (qsizetype i = end - 1; i >= first; --i) {
+        if (!buffer.at(i).isGap())
+            return i;
+    }
+    return std::nullopt;
+}
+
+// The sample lines of the tooltip and the cursor: the values in the
+// sample's own range's unit, exact.
+QStringList sampleLines(const TrendEntry &e, const TrendTexts &texts)
+{
+    const Unit unit = unitOfRange(e.rangeIndex);
+    return {texts.conductivity + QStringLiteral(": ") + formatGeneral(unit.of(e)) + QLatin1Char(' ') + unit.text
+                + QStringLiteral("/cm"),
+            texts.temperature + QStringLiteral(": ") + formatGeneral(e.values().temperature) + QStringLiteral(" °C"),
+            texts.range + QStringLiteral(": ") + rangeEntryText(e.rangeIndex)};
+}
+
 } // namespace
 
 TrendChartGeometry trendChartGeometry(const TrendBuffer &buffer, const TrendChartInputs &inputs)
@@ -201,9 +221,21 @@ TrendChartGeometry trendChartGeometry(const TrendBuffer &buffer, const TrendChar
     const int W = inputs.size.width();
     const int H = inputs.size.height();
 
-    // The left axis takes the unit of the newest sample's range.
-    const std::optional<qsizetype> newest = buffer.lastSampleIndex();
-    const Unit unit = unitOfRange(newest ? buffer.at(*newest).rangeIndex : -1);
+    // A recording's window, and the entries within it.
+    const bool windowed = inputs.window.has_value();
+    qsizetype windowFirst = 0, windowEnd = buffer.size();
+    if (windowed) {
+        windowFirst = buffer.lowerBound(inputs.window->from);
+        windowEnd = buffer.lowerBound(inputs.window->to + 1);
+    }
+
+    // The left axis takes the unit of the newest sample's range (the newest
+    // shown, in a window).
+    const std::optional<qsizetype> newest =
+        windowed ? lastSampleIn(buffer, windowFirst, windowEnd) : buffer.lastSampleIndex();
+    const std::optional<qsizetype> newestOfAll = buffer.lastSampleIndex();
+    const Unit unit = unitOfRange(newest ? buffer.at(*newest).rangeIndex
+                                         : newestOfAll ? buffer.at(*newestOfAll).rangeIndex : -1);
     g.unitText = unit.text;
     g.unitFactor = unit.factor;
 
@@ -216,18 +248,47 @@ TrendChartGeometry trendChartGeometry(const TrendBuffer &buffer, const TrendChar
                           temperatureTitle, trendcolours::Temperature};
     g.emptyText = {QPoint((W - metrics.horizontalAdvance(inputs.texts.empty)) / 2, H / 2 + metrics.ascent() / 2),
                    inputs.texts.empty, trendcolours::Axes};
+    if (!inputs.headings.isEmpty()) {
+        // Between the titles: the first heading that fits, else the last one
+        // shortened, as far as there is room.
+        const int left = g.conductivityTitle.at.x() + metrics.horizontalAdvance(conductivityTitle) + 16;
+        const int right = g.temperatureTitle.at.x() - 16;
+        QString text = inputs.headings.last();
+        for (const QString &heading : inputs.headings) {
+            if (metrics.horizontalAdvance(heading) <= right - left) {
+                text = heading;
+                break;
+            }
+        }
+        text = metrics.elidedText(text, Qt::ElideMiddle, std::max(0, right - left));
+        if (text.size() > 1) {
+            const int width = metrics.horizontalAdvance(text);
+            g.heading = {QPoint(std::clamp((W - width) / 2, left, std::max(left, right - width)), titleBaseline), text,
+                         trendcolours::Axes};
+        }
+    }
 
-    // The time window: the newest entry at the right edge.
-    if (!newest)
-        return g;
-    g.to = buffer.last().time;
-    const qint64 span = spanOf(inputs.span);
-    g.from = buffer.at(0).time;
-    if (g.to - g.from > span)
-        g.from = g.to - span;
-    g.from = std::min(g.from, g.to - MinSpanMs);
-    g.first = buffer.lowerBound(g.from);
-    g.end = buffer.size();
+    if (windowed) {
+        g.marksNewest = false;
+        g.from = inputs.window->from;
+        g.to = std::max(inputs.window->to, g.from + 1);
+        g.first = windowFirst;
+        g.end = windowEnd;
+        if (!newest)
+            return g;
+    } else {
+        // The time window: the newest entry at the right edge.
+        if (!newest)
+            return g;
+        g.to = buffer.last().time;
+        const qint64 span = spanOf(inputs.span);
+        g.from = buffer.at(0).time;
+        if (g.to - g.from > span)
+            g.from = g.to - span;
+        g.from = std::min(g.from, g.to - MinSpanMs);
+        g.first = buffer.lowerBound(g.from);
+        g.end = buffer.size();
+    }
 
     // Value ranges of the samples shown.
     double cMin = std::numeric_limits<double>::max(), cMax = std::numeric_limits<double>::lowest();
@@ -317,7 +378,11 @@ TrendChartGeometry trendChartGeometry(const TrendBuffer &buffer, const TrendChar
     const int timeBaseline = H - 4 - metrics.descent();
     for (; tick <= g.to; tick += step) {
         const int x = xOf(tick);
-        const QString text = timeLabel(tick, step, inputs.utcOffsetSeconds);
+        // A recording's clock may have been set back within the window: the
+        // hours and minutes follow it; days stay on the window's grid.
+        const int labelOffset =
+            step < Day && !inputs.offsets.isEmpty() ? inputs.offsets.at(tick) : inputs.utcOffsetSeconds;
+        const QString text = timeLabel(tick, step, labelOffset);
         const int width = metrics.horizontalAdvance(text);
         const int left = std::clamp(x - width / 2, 0, std::max(0, W - width));
         g.timeTicks.append({x, {QPoint(left, timeBaseline), text, trendcolours::Axes}});
@@ -340,7 +405,7 @@ TrendChartGeometry trendChartGeometry(const TrendBuffer &buffer, const TrendChar
             }
             continue;
         }
-        if (previous && e.time - *previous > MaxSampleSpacingMs) {
+        if (previous && e.time - *previous > MaxSampleSpacingMs && !e.continuesLine()) {
             conductivity.breakLine();
             temperature.breakLine();
         }
@@ -365,6 +430,8 @@ void paintTrendChart(QPainter &painter, const TrendChartGeometry &g)
     painter.fillRect(QRect(QPoint(0, 0), g.size), trendcolours::Background);
     drawText(painter, g.conductivityTitle);
     drawText(painter, g.temperatureTitle);
+    if (!g.heading.text.isEmpty())
+        drawText(painter, g.heading);
     if (!g.hasData) {
         drawText(painter, g.emptyText);
         painter.restore();
@@ -406,9 +473,11 @@ void paintTrendChart(QPainter &painter, const TrendChartGeometry &g)
         painter.drawLine(tick.position, plot.bottom(), tick.position, plot.bottom() + 3);
 
     // The newest values as small squares over everything else.
-    painter.setPen(Qt::NoPen);
-    painter.fillRect(QRect(g.lastTemperature - QPoint(2, 2), QSize(5, 5)), trendcolours::Temperature);
-    painter.fillRect(QRect(g.lastConductivity - QPoint(2, 2), QSize(5, 5)), trendcolours::Conductivity);
+    if (g.marksNewest) {
+        painter.setPen(Qt::NoPen);
+        painter.fillRect(QRect(g.lastTemperature - QPoint(2, 2), QSize(5, 5)), trendcolours::Temperature);
+        painter.fillRect(QRect(g.lastConductivity - QPoint(2, 2), QSize(5, 5)), trendcolours::Conductivity);
+    }
 
     for (const QList<TrendTick> *ticks : {&g.conductivityTicks, &g.temperatureTicks, &g.timeTicks}) {
         for (const TrendTick &tick : *ticks)
@@ -464,17 +533,256 @@ QString trendToolTip(const TrendBuffer &buffer, qsizetype index, const TrendText
     case TrendGap::Unplugged:
         lines.append(texts.unplugged);
         break;
-    case TrendGap::None: {
-        const Unit unit = unitOfRange(e.rangeIndex);
-        lines.append(texts.conductivity + QStringLiteral(": ") + formatGeneral(unit.of(e)) + QLatin1Char(' ')
-                     + unit.text + QStringLiteral("/cm"));
-        lines.append(texts.temperature + QStringLiteral(": ") + formatGeneral(e.values().temperature)
-                     + QStringLiteral(" °C"));
-        lines.append(texts.range + QStringLiteral(": ") + rangeEntryText(e.rangeIndex));
+    case TrendGap::None:
+        lines += sampleLines(e, texts);
         break;
     }
-    }
     return lines.join(QLatin1Char('\n'));
+}
+
+// ---- A recording: its window, zoom and pan ---------------------------------
+
+TrendWindow wholeWindow(qint64 first, qint64 last)
+{
+    return {std::min(first, last - MinSpanMs), last};
+}
+
+TrendWindow clampedWindow(TrendWindow wanted, TrendWindow whole)
+{
+    const qint64 longest = std::max(whole.span(), MinSpanMs);
+    const qint64 span = std::clamp(wanted.span(), MinSpanMs, longest);
+    qint64 from = wanted.from + (wanted.span() - span) / 2;
+    from = std::clamp(from, whole.from, std::max(whole.from, whole.to - span));
+    return {from, from + span};
+}
+
+TrendWindow zoomedWindow(TrendWindow current, double factor, qint64 anchor, TrendWindow whole)
+{
+    if (!(factor > 0) || !std::isfinite(factor) || current.span() <= 0)
+        return clampedWindow(current, whole);
+    const double longest = double(std::max(whole.span(), MinSpanMs));
+    const qint64 span = qint64(std::llround(std::clamp(double(current.span()) * factor, double(MinSpanMs), longest)));
+    anchor = std::clamp(anchor, current.from, current.to);
+    const double share = double(anchor - current.from) / double(current.span());
+    const qint64 from = anchor - qint64(std::llround(share * double(span)));
+    return clampedWindow({from, from + span}, whole);
+}
+
+TrendWindow pannedWindow(TrendWindow current, qint64 by, TrendWindow whole)
+{
+    return clampedWindow({current.from + by, current.to + by}, whole);
+}
+
+TrendWindow wheelWindow(TrendWindow current, QPoint angleDelta, qint64 anchor, TrendWindow whole)
+{
+    if (angleDelta.y() != 0)
+        return zoomedWindow(current, std::pow(WheelZoomStep, -angleDelta.y() / 120.0), anchor, whole);
+    if (angleDelta.x() != 0) {
+        // Tilted to the left (positive) shows what came before.
+        const double tenths = -angleDelta.x() / 120.0;
+        return pannedWindow(current, qint64(std::llround(tenths * double(current.span()) / 10.0)), whole);
+    }
+    return current;
+}
+
+TrendWindow draggedWindow(TrendWindow atPress, int pixels, const TrendChartGeometry &pressed, TrendWindow whole)
+{
+    const int width = pressed.plot.right() - pressed.plot.left();
+    if (width <= 0)
+        return atPress;
+    const double msPerPixel = double(pressed.to - pressed.from) / double(width);
+    return pannedWindow(atPress, -qint64(std::llround(pixels * msPerPixel)), whole);
+}
+
+std::optional<TrendWindow> keyWindow(TrendWindow current, int key, TrendWindow whole)
+{
+    const qint64 span = current.span();
+    const qint64 middle = current.from + span / 2;
+    switch (key) {
+    case Qt::Key_Left:
+        return pannedWindow(current, -span / 10, whole);
+    case Qt::Key_Right:
+        return pannedWindow(current, span / 10, whole);
+    case Qt::Key_PageUp:
+        return pannedWindow(current, -span, whole);
+    case Qt::Key_PageDown:
+        return pannedWindow(current, span, whole);
+    case Qt::Key_Home:
+        return clampedWindow({whole.from, whole.from + span}, whole);
+    case Qt::Key_End:
+        return clampedWindow({whole.to - span, whole.to}, whole);
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        return zoomedWindow(current, 1 / (WheelZoomStep * WheelZoomStep), middle, whole);
+    case Qt::Key_Minus:
+        return zoomedWindow(current, WheelZoomStep * WheelZoomStep, middle, whole);
+    case Qt::Key_0:
+        return whole;
+    default:
+        return std::nullopt;
+    }
+}
+
+qint64 trendTimeAt(const TrendChartGeometry &g, int x)
+{
+    const int width = g.plot.right() - g.plot.left();
+    if (width <= 0)
+        return g.from;
+    const int column = std::clamp(x, g.plot.left(), g.plot.right()) - g.plot.left();
+    return g.from + qint64(std::llround(double(column) * double(g.to - g.from) / double(width)));
+}
+
+int trendXOf(const TrendChartGeometry &g, qint64 time)
+{
+    if (g.to <= g.from)
+        return g.plot.left();
+    // As the picture places its points.
+    const double pixelsPerMs = double(g.plot.right() - g.plot.left()) / double(g.to - g.from);
+    return g.plot.left() + toPixel(double(time - g.from) * pixelsPerMs);
+}
+
+// ---- A recording: the cursor ----------------------------------------------
+
+TrendCursor trendCursor(const TrendChartGeometry &g, const TrendBuffer &buffer, int x, const ZoneOffsets &offsets,
+                        const TrendTexts &texts, const QLocale &locale)
+{
+    TrendCursor cursor;
+    if (!g.hasData || x < g.plot.left() || x > g.plot.right() || g.end > buffer.size())
+        return cursor;
+    cursor.shown = true;
+    cursor.x = x;
+    const qint64 time = trendTimeAt(g, x);
+    cursor.time = time;
+
+    // The nearest sample on either side of the time.
+    const qsizetype at = std::clamp(buffer.lowerBound(time), g.first, g.end);
+    qint64 bestDistance = std::numeric_limits<qint64>::max();
+    for (qsizetype i = at; i < g.end; ++i) {
+        if (!buffer.at(i).isGap()) {
+            bestDistance = buffer.at(i).time - time;
+            cursor.entry = i;
+            break;
+        }
+    }
+    for (qsizetype i = at - 1; i >= g.first; --i) {
+        if (!buffer.at(i).isGap()) {
+            if (time - buffer.at(i).time <= bestDistance) {
+                bestDistance = time - buffer.at(i).time;
+                cursor.entry = i;
+            }
+            break;
+        }
+    }
+    const double msPerPixel = double(g.to - g.from) / double(std::max(1, g.plot.right() - g.plot.left()));
+    if (cursor.entry && double(bestDistance) > std::max(double(MaxSampleSpacingMs), 8 * msPerPixel))
+        cursor.entry.reset(); // in a silence: the time alone
+
+    const QFontMetrics metrics(g.font);
+    QStringList lineTexts;
+    QList<QColor> colours;
+    if (cursor.entry) {
+        const TrendEntry &e = buffer.at(*cursor.entry);
+        cursor.time = e.time;
+        const int sampleX = trendXOf(g, e.time);
+        cursor.conductivityMark = {sampleX, yOf(e.values().conductivityComp * 1000.0 / g.unitFactor,
+                                                g.conductivityLow, g.conductivityHigh, g.plot)};
+        cursor.temperatureMark = {sampleX, yOf(e.values().temperature, g.temperatureLow, g.temperatureHigh, g.plot)};
+        lineTexts = sampleLines(e, texts);
+        colours = {trendcolours::Conductivity, trendcolours::Temperature, trendcolours::Axes};
+    }
+    lineTexts.prepend(zoneTimeText(cursor.time, offsets.at(cursor.time), locale));
+    colours.prepend(trendcolours::Axes);
+
+    // As many lines as the plot has room for, beside the line.
+    const int lineHeight = metrics.height();
+    const qsizetype fit = std::max<qsizetype>(1, (g.plot.height() - 8) / std::max(1, lineHeight));
+    while (lineTexts.size() > fit) {
+        lineTexts.removeLast();
+        colours.removeLast();
+    }
+    int width = 0;
+    for (const QString &text : lineTexts)
+        width = std::max(width, metrics.horizontalAdvance(text));
+    const QSize size(width + 8, int(lineTexts.size()) * lineHeight + 5);
+    int left = x + 8;
+    if (left + size.width() > g.plot.right())
+        left = x - 8 - size.width();
+    left = std::max(left, g.plot.left() + 1);
+    cursor.box = QRect(QPoint(left, g.plot.top() + 3), size);
+    for (qsizetype i = 0; i < lineTexts.size(); ++i) {
+        const QPoint at(cursor.box.left() + 4, cursor.box.top() + 2 + metrics.ascent() + int(i) * lineHeight);
+        cursor.lines.append({at, lineTexts[i], colours[i]});
+    }
+    return cursor;
+}
+
+void paintTrendCursor(QPainter &painter, const TrendChartGeometry &g, const TrendCursor &cursor)
+{
+    if (!cursor.shown)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(g.font);
+    painter.setPen(QPen(trendcolours::Axes, 1, Qt::DotLine));
+    painter.drawLine(cursor.x, g.plot.top() + 1, cursor.x, g.plot.bottom() - 1);
+    if (cursor.entry) {
+        for (const auto &[point, colour] : {std::pair{cursor.temperatureMark, trendcolours::Temperature},
+                                            std::pair{cursor.conductivityMark, trendcolours::Conductivity}}) {
+            painter.fillRect(QRect(point - QPoint(3, 3), QSize(7, 7)), trendcolours::Background);
+            painter.fillRect(QRect(point - QPoint(2, 2), QSize(5, 5)), colour);
+        }
+    }
+    painter.setPen(QPen(trendcolours::Grid, 1));
+    painter.setBrush(trendcolours::Background);
+    painter.drawRect(cursor.box.adjusted(0, 0, -1, -1));
+    for (const TrendText &line : cursor.lines)
+        drawText(painter, line);
+    painter.restore();
+}
+
+// ---- Times on the recording's own clock -----------------------------------
+
+QString utcOffsetText(int seconds)
+{
+    const int minutes = std::abs(seconds) / 60;
+    return QStringLiteral("UTC") + (seconds < 0 ? u'-' : u'+')
+        + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+QString zoneDateTime(qint64 time, int offsetSeconds, const QLocale &locale)
+{
+    // The clock there: the UTC time moved by the offset, read as UTC.
+    const QDateTime there = QDateTime::fromMSecsSinceEpoch(time + qint64(offsetSeconds) * Second, Qt::UTC);
+    return locale.toString(there.date(), QLocale::ShortFormat) + QLatin1Char(' ') + formatLongTime(there.time(), locale);
+}
+
+} // namespace
+
+QString zoneTimeText(qint64 time, int offsetSeconds, const QLocale &locale)
+{
+    return zoneDateTime(time, offsetSeconds, locale) + QLatin1Char(' ') + utcOffsetText(offsetSeconds);
+}
+
+QString recordingDaysText(qint64 first, qint64 last, const ZoneOffsets &offsets, const QLocale &locale)
+{
+    const auto day = [&](qint64 time) {
+        return QDateTime::fromMSecsSinceEpoch(time + qint64(offsets.at(time)) * Second, Qt::UTC).date();
+    };
+    const QString from = locale.toString(day(first), QLocale::ShortFormat);
+    const QString to = locale.toString(day(last), QLocale::ShortFormat);
+    return from == to ? from : from + QStringLiteral(" \u2013 ") + to;
+}
+
+QString recordingSpanText(qint64 first, qint64 last, const ZoneOffsets &offsets, const QLocale &locale)
+{
+    const int atFirst = offsets.at(first);
+    const int atLast = offsets.at(last);
+    const QString dash = QStringLiteral(" \u2013 ");
+    if (atFirst == atLast)
+        return zoneDateTime(first, atFirst, locale) + dash + zoneTimeText(last, atLast, locale);
+    return zoneTimeText(first, atFirst, locale) + dash + zoneTimeText(last, atLast, locale);
 }
 
 } // namespace tavix::live

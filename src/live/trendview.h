@@ -7,11 +7,24 @@
 // read at every paint, so a language switch shows at once. Moving the mouse
 // over the plot shows the exact values of the sample (or the reason of the
 // gap) under it.
+//
+// It can show a recording instead (showRecording): the whole of it at
+// first, zoomed with the mouse wheel and the keys, panned by dragging and
+// with the keys (tavix::live::wheelWindow, draggedWindow, keyWindow decide),
+// with a cursor at the mouse that gives the values there and their time on
+// the recording's own clock. The live trend goes on meanwhile; showLive()
+// returns to it as it was.
 
 #include "live/trendchart.h"
 
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
+
+namespace tavix::recording {
+struct Recording;
+}
 
 class TrendView : public QWidget
 {
@@ -29,6 +42,17 @@ public:
     // The buffer has new entries.
     void entriesAdded();
 
+    // A recording in place of the live trend, whole; it takes the keyboard
+    // focus on a click. showLive() goes back to the live trend.
+    void showRecording(std::shared_ptr<const tavix::recording::Recording> recording);
+    void showLive();
+    const tavix::recording::Recording *recording() const { return m_recording.get(); }
+    // The recording's window shown; setWindow keeps it within the recording.
+    tavix::live::TrendWindow window() const { return m_window; }
+    void setWindow(tavix::live::TrendWindow window);
+    // The recording's cursor as the next paint draws it.
+    tavix::live::TrendCursor cursor() const;
+
     // What the next paint draws, and the tooltip at a point of the widget.
     tavix::live::TrendChartInputs inputs() const;
     tavix::live::TrendChartGeometry chart() const;
@@ -36,9 +60,18 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    // The recording's window changed (zoom, pan, a new recording).
+    void windowChanged();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -47,6 +80,9 @@ private:
     // The picture last painted, while it still shows the buffer: the mouse
     // moves faster than a week of samples is laid out.
     const tavix::live::TrendChartGeometry *paintedChart() const;
+    const tavix::live::TrendBuffer *shownBuffer() const;
+    tavix::live::TrendWindow wholeRecording() const;
+    void applyWindow(tavix::live::TrendWindow window);
 
     const tavix::live::TrendBuffer *m_buffer = nullptr;
     tavix::live::TrendChartGeometry m_painted;
@@ -54,4 +90,12 @@ private:
     qint64 m_paintedNewest = 0;
     tavix::live::TrendSpan m_span = tavix::live::TrendSpan::FiveMinutes;
     QTimer m_repaintTimer;
+
+    std::shared_ptr<const tavix::recording::Recording> m_recording;
+    tavix::live::TrendWindow m_window;
+    std::optional<tavix::live::TrendWindow> m_paintedWindow; // of m_painted, for a recording
+    std::optional<int> m_cursorX;                            // the mouse's column over a recording
+    std::optional<QPoint> m_dragFrom;
+    tavix::live::TrendWindow m_dragWindow;
+    tavix::live::TrendChartGeometry m_dragChart;
 };

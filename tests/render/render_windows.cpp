@@ -146,6 +146,7 @@ bool renderRecord(const QDir &folder); // render_report.cpp
 bool renderJournal(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_journal.cpp
 bool renderCompare(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_compare.cpp
 bool renderLoopCheck(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_loopcheck.cpp
+bool renderRecording(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_recording.cpp
 
 int main(int argc, char *argv[])
 {
@@ -235,5 +236,6 @@ int main(int argc, char *argv[])
     ok &= renderJournal(folder, save);
     ok &= renderCompare(folder, save);
     ok &= renderLoopCheck(folder, save);
+    ok &= renderRecording(folder, save);
     return ok ? 0 : 1;
 }
