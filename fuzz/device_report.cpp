@@ -20,6 +20,7 @@
 #include "device/Unit2.h"
 #include "device/Unit3.h"
 #include "device/crc16.h"
+#include "device/devicelink.h"
 #include "device/wireformat.h"
 
 #include <QImage>
@@ -71,9 +72,9 @@ void reset(FuzzWindows &f)
 {
     TForm1 *form = f.form1();
     form->setServiceLevel(0);
-    form->transferSession().begin(tavix::device::TransferSession::Transfer::Read);
+    form->deviceLink().awaitAnswer(tavix::device::Transfer::Read);
     handOver(form, wire::configAnswer('S', tavix::device::SimulatedTransmitter::startBlock()));
-    form->transferSession().abandon();
+    form->deviceLink().abandonTransfer();
     form->StopLivePolling();
     f.windows->form2()->close();
     f.windows->form3()->close();
@@ -103,15 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         form->setServiceLevel(tavix::FullServiceCode);
     switch (scene & 0x03) {
     case 1:
-        form->transferSession().begin(tavix::device::TransferSession::Transfer::Read);
+        form->deviceLink().awaitAnswer(tavix::device::Transfer::Read);
         break;
     case 2:
-        form->transferSession().begin(tavix::device::TransferSession::Transfer::Write);
+        form->deviceLink().awaitAnswer(tavix::device::Transfer::Write);
         break;
     default:
         break;
     }
-    if (form->transferSession().pending() != tavix::device::TransferSession::Transfer::None) {
+    if (form->deviceLink().pendingTransfer() != tavix::device::Transfer::None) {
         f.windows->form2()->show();
         f.windows->form2()->StartProgress(QStringLiteral("fuzz"));
     }

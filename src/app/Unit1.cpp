@@ -7,7 +7,7 @@
 #include "app/rangetable.h"
 #include "app/registry.h"
 #include "app/servicelevel.h"
-#include "device/EasyHID.h"
+#include "device/devicelink.h"
 #include "device/Unit2.h"
 #include "i18n/messages.h"
 #include "journal/journal.h"
@@ -91,12 +91,6 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
 
     setupStatusBar();
 
-    EasyHID1 = new tavix::device::TEasyHID(*m_environment.port, this);
-    EasyHID1->setObjectName(QStringLiteral("EasyHID1"));
-    EasyHID1->USBSettings().setVID(tavix::wire::VendorId);
-    EasyHID1->USBSettings().setPID(tavix::wire::ProductId);
-    EasyHID1->setOutputReportByteLength(qint64(tavix::wire::ReportSize));
-
     StartTimer.setInterval(1000);
     GetTimer.setInterval(1000);
     GetTimer.setSingleShot(false);
@@ -128,8 +122,8 @@ TForm1::~TForm1()
     releaseOutputsBeforeExit();
     // The transport goes first, while the status bar its last event writes to
     // still exists.
-    delete EasyHID1;
-    EasyHID1 = nullptr;
+    delete m_link;
+    m_link = nullptr;
 }
 
 void TForm1::attachWindows(TForm2 *form2, TForm3 *form3, TForm4 *form4, TForm5 *form5)
@@ -139,7 +133,7 @@ void TForm1::attachWindows(TForm2 *form2, TForm3 *form3, TForm4 *form4, TForm5 *
     Form4 = form4;
     Form5 = form5;
     if (Form2)
-        connect(Form2, &TForm2::transferAbandoned, this, [this] { m_transfer.abandon(); });
+        connect(Form2, &TForm2::transferAbandoned, m_link, &tavix::device::DeviceLink::abandonTransfer);
 }
 
 void TForm1::setupStatusBar()
@@ -236,7 +230,7 @@ void TForm1::FormCreate()
     ui->Sprachwahl->setCurrentIndex(tavix::languageEntry(LanguageIndex, ui->Sprachwahl->count()));
     SprachwahlChange();
 
-    EasyHID1->StartReadThread();
+    m_link->start();
 
     LivePolling = true;
     applyServiceLevel();

@@ -11,7 +11,6 @@
 #include "device/transfersession.h"
 #include "journal/journalentry.h"
 #include "live/trendrecorder.h"
-#include "report/devicestanding.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -31,7 +30,7 @@ class QByteArray;
 class QVariant;
 
 namespace Ui { class TForm1; }
-namespace tavix::device { class TEasyHID; class ForcedOutputs; }
+namespace tavix::device { class TEasyHID; class DeviceLink; }
 namespace tavix::live { struct ScaleInputs; }
 namespace tavix::report { struct ReportControls; }
 namespace tavix::compare { enum class Field; }
@@ -70,11 +69,10 @@ public:
     double liveTemperature() const { return LiveTemperature; }
     double liveConductivity() const { return LiveConductivity; }
 
-    tavix::device::TEasyHID *easyHID() const { return EasyHID1; }
-    // The transmitter connected, as USB names it; empty while none is.
-    const tavix::device::DeviceIdentity &connectedDevice() const { return m_device; }
-    // The test current forced on the analog outputs, and its release.
-    tavix::device::ForcedOutputs &forcedOutputs() const { return *m_outputs; }
+    // The link to the transmitter: commands, answers, what is known of the
+    // device, and the forced outputs.
+    tavix::device::DeviceLink &deviceLink() const { return *m_link; }
+    tavix::device::TEasyHID *easyHID() const;
 
     // The session ends (logout, shutdown) or the program is told to end
     // (SIGTERM): a forced current is released and the settings are kept,
@@ -118,10 +116,6 @@ public:
     // The configuration-write command of the settings shown, with its lines
     // in the protocol log.
     tavix::wire::Report BuildConfigFrame();
-
-    // Device link: the configuration transfer waiting for its answer, and
-    // the meaning of every report the device sends.
-    tavix::device::TransferSession &transferSession() { return m_transfer; }
 
     // Shows an accepted measurement on the "Live" page.
     void ShowLiveSample(const tavix::wire::LiveSample &sample);
@@ -297,7 +291,7 @@ public:
     // The device's configuration as far as this program knows it: read,
     // written, or read for the comparison since the device was connected,
     // and not contradicted by a measurement since.
-    const std::optional<tavix::wire::ConfigBlock> &knownDeviceBlock() const { return m_deviceBlock; }
+    const std::optional<tavix::wire::ConfigBlock> &knownDeviceBlock() const;
 public slots:
     void Vergleichen1Click();
 private:
@@ -305,10 +299,7 @@ private:
     QString startCompareRead();
     void takeOverField(tavix::compare::Field field, const tavix::wire::ConfigBlock &source);
     // What the device holds, or that it is not known any more and why.
-    void noteDeviceBlock(const std::optional<tavix::wire::ConfigBlock> &block, const QString &whyUnknown = QString());
     CompareWindow *m_compare = nullptr;
-    std::optional<tavix::wire::ConfigBlock> m_deviceBlock;
-    std::optional<tavix::wire::ConfigBlock> m_sentBlock; // the write waiting for its answer
 
     // The loop check of the analog outputs (src/loopcheck).
 public:
@@ -340,15 +331,14 @@ private:
     void appendToJournal(tavix::journal::JournalEntry entry);
     // The entries: what the device held and now holds; what the screen
     // showed before a read or an opened file and shows now; a saved file.
-    void journalWrite(const tavix::wire::ConfigBlock &written);
+    void journalWrite(const tavix::wire::ConfigBlock &written, const std::optional<tavix::wire::ConfigBlock> &before,
+                      std::optional<quint16> reportedBefore);
     void journalRead(const tavix::wire::ConfigBlock &screenBefore, const tavix::wire::ConfigBlock &read);
     void journalFile(tavix::journal::Action action, const QString &path, const QByteArray &sha256,
                      const std::optional<tavix::wire::ConfigBlock> &screenBefore);
     std::unique_ptr<tavix::journal::Journal> m_journal;
     JournalWindow *m_journalWindow = nullptr;
     QTimer m_journalRetry;
-    // The device's configuration checksum as its last measurement reported it.
-    std::optional<quint16> m_reportedDeviceCrc;
 
     // The report's commissioning record (src/report): where the screen's
     // configuration stands with the device, and the current file as the
@@ -357,7 +347,6 @@ public:
     std::optional<tavix::journal::JournalEntry> latestLoopCheckEntry() const;
 private:
     void noteCurrentFile(const QByteArray &sha256, quint16 fileCrc);
-    tavix::report::DeviceStanding m_deviceStanding;
     QString m_currentFileSha256;
     quint16 m_currentFileCrc = 0;
 
@@ -377,7 +366,8 @@ private:
     void wireLiveControls();
     void applyServiceLevel();
     void FillLanguageList();
-    void sendCommand(const tavix::wire::Report &command);
+    void showReception(const tavix::device::Reception &reception, const QString &reportText);
+    void showDeviceBlock();
     void sendOutputTest(quint8 tenthsOfMilliAmp);
     void showProgress(const QString &title);
     void applyReadConfiguration(const tavix::wire::ConfigBlock &block);
@@ -396,13 +386,10 @@ private:
     QString LastReportText;
     double LiveTemperature = 0;
     double LiveConductivity = 0;
-    tavix::device::TEasyHID *EasyHID1 = nullptr;
     QTimer StartTimer;
     QTimer GetTimer;
     TfrReport *frReport1 = nullptr;
-    tavix::device::TransferSession m_transfer;
-    tavix::device::DeviceIdentity m_device;
-    tavix::device::ForcedOutputs *m_outputs = nullptr;
+    tavix::device::DeviceLink *m_link = nullptr;
     // The forced current in the status bar, in red; a note of a release.
     QLabel *m_forcedPanel = nullptr;
     QTimer m_forcedNotice;

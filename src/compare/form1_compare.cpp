@@ -9,7 +9,7 @@
 #include "app/rangetable.h"
 #include "compare/comparewindow.h"
 #include "compare/configfields.h"
-#include "device/EasyHID.h"
+#include "device/devicelink.h"
 #include "i18n/messages.h"
 #include "report/frreport.h"
 
@@ -23,17 +23,17 @@ void TForm1::wireCompareControls()
     host.screenBlock = [this] { return wire::configBlockFrom(deviceConfig()); };
     host.readDevice = [this] { return startCompareRead(); };
     host.abandonRead = [this] {
-        if (m_transfer.pending() == tavix::device::Transfer::Compare)
-            m_transfer.abandon();
+        if (m_link->pendingTransfer() == tavix::device::Transfer::Compare)
+            m_link->abandonTransfer();
     };
     host.takeOver = [this](compare::Field field, const wire::ConfigBlock &source) { takeOverField(field, source); };
     host.write = [this] {
-        if (!EasyHID1->IsConnected())
+        if (!m_link->isConnected())
             return false;
         ui->BtnSchreiben->click();
         return true;
     };
-    host.deviceName = [this] { return m_device.text(); };
+    host.deviceName = [this] { return m_link->knowledge().identity().text(); };
     host.showPage = [this](const tavix::report::ReportTemplate &page, const QString &title) {
         frReport1->showPrepared(page, title);
     };
@@ -55,25 +55,21 @@ void TForm1::showComparison(bool readDevice)
 
 QString TForm1::startCompareRead()
 {
-    if (!EasyHID1->IsConnected())
+    using CompareRead = tavix::device::DeviceLink::CompareRead;
+    switch (m_link->readForComparison()) {
+    case CompareRead::NoDevice:
         return rs("compare.rskeingeraet");
-    // One transfer at a time: its answer must find the transfer it belongs to.
-    if (m_transfer.pending() != tavix::device::Transfer::None)
+    case CompareRead::Busy:
         return rs("compare.rsbeschaeftigt");
-    sendCommand(wire::configReadRequest());
-    m_transfer.begin(tavix::device::Transfer::Compare);
+    case CompareRead::Started:
+        break;
+    }
     return QString();
 }
 
-void TForm1::noteDeviceBlock(const std::optional<wire::ConfigBlock> &block, const QString &whyUnknown)
+const std::optional<wire::ConfigBlock> &TForm1::knownDeviceBlock() const
 {
-    m_deviceBlock = block;
-    if (!m_compare)
-        return;
-    if (block)
-        m_compare->deviceRead(*block);
-    else if (!whyUnknown.isEmpty())
-        m_compare->deviceUnknown(whyUnknown);
+    return m_link->knowledge().block();
 }
 
 void TForm1::takeOverField(compare::Field field, const wire::ConfigBlock &source)

@@ -9,7 +9,7 @@
 #include "app/rangetable.h"
 #include "compare/comparewindow.h"
 #include "device/EasyHID.h"
-#include "device/forcedoutputs.h"
+#include "device/devicelink.h"
 #include "device/Unit2.h"
 #include "device/Unit3.h"
 #include "device/transfersession.h"
@@ -39,10 +39,46 @@ void centreOver(QWidget *window, const QWidget *over)
 
 void TForm1::wireDeviceControls()
 {
-    using tavix::device::TEasyHID;
-    connect(EasyHID1, &TEasyHID::OnShowStatus, this, &TForm1::EasyHID1ShowStatus);
-    connect(EasyHID1, &TEasyHID::OnConnectionEvent, this, &TForm1::EasyHID1ConnectionEvent);
-    connect(EasyHID1, &TEasyHID::OnRecvData, this, &TForm1::EasyHID1RecvData);
+    using tavix::device::DeviceLink;
+    using tavix::device::ForcedOutputs;
+    const QString note = QFileInfo(m_journalPath).dir().filePath(QStringLiteral("outputs-forced.json"));
+    m_link = new DeviceLink(*m_environment.port, note, this);
+    // A measurement counts only with the checksum of the settings shown.
+    m_link->setScreenCommand([this] { return wire::BuildConfigFrame(deviceConfig()); });
+    connect(m_link, &DeviceLink::statusText, this, &TForm1::EasyHID1ShowStatus);
+    connect(m_link, &DeviceLink::connectionChanged, this, &TForm1::EasyHID1ConnectionEvent);
+    connect(m_link, &DeviceLink::reportReceived, this, &TForm1::showReception);
+    connect(m_link, &DeviceLink::writeConfirmed, this, [this](const wire::ConfigBlock &written,
+                                                              const std::optional<wire::ConfigBlock> &before,
+                                                              std::optional<quint16> reportedBefore) {
+        journalWrite(written, before, reportedBefore);
+    });
+    connect(m_link, &DeviceLink::transferFinished, this, [this] {
+        if (Form2)
+            Form2->FinishOk();
+    });
+    connect(m_link, &DeviceLink::configurationRead, this, [this](const wire::ConfigBlock &block) {
+        // The screen before is taken now: the dialog's closing changes nothing on it.
+        const wire::ConfigBlock screenBefore = wire::configBlockFrom(deviceConfig());
+        applyReadConfiguration(block);
+        journalRead(screenBefore, block);
+    });
+    connect(m_link, &DeviceLink::transferFailed, this, [this](tavix::device::Transfer transfer, const QString &text) {
+        if (transfer == tavix::device::Transfer::Compare) {
+            if (m_compare)
+                m_compare->deviceReadFailed(QString(text).replace(QChar(13), QLatin1Char('\n')));
+        } else if (Form2) {
+            Form2->FinishError(text);
+        }
+    });
+    connect(m_link, &DeviceLink::transferLost, this, [this](tavix::device::Transfer transfer) {
+        if (transfer == tavix::device::Transfer::Compare && m_compare)
+            m_compare->deviceReadFailed(rs("compare.rsgetrennt"));
+    });
+    connect(m_link, &DeviceLink::sampleRejected, this, [this] { noteTrendGap(tavix::live::TrendGap::Rejected); });
+    connect(m_link, &DeviceLink::mismatch, this, &TForm1::showMismatch);
+    connect(m_link, &DeviceLink::sampleAccepted, this, &TForm1::showAcceptedSample);
+    connect(m_link, &DeviceLink::deviceBlockChanged, this, &TForm1::showDeviceBlock);
 
     connect(ui->BtnLesen, &QPushButton::clicked, this, &TForm1::BtnLesenClick);
     connect(ui->BtnSchreiben, &QPushButton::clicked, this, &TForm1::BtnSchreibenClick);
@@ -62,39 +98,47 @@ void TForm1::wireDeviceControls()
     m_forcedNotice.setSingleShot(true);
     m_forcedNotice.setInterval(30000);
     connect(&m_forcedNotice, &QTimer::timeout, this, &TForm1::showForcedOutputs);
+    ForcedOutputs *outputs = &m_link->outputs();
+    connect(outputs, &ForcedOutputs::changed, this, &TForm1::showForcedOutputs);
+    connect(outputs, &ForcedOutputs::released, this, [this](ForcedOutputs::Release how, const ForcedOutputs::Forcing &what) {
+        switch (how) {
+        case ForcedOutputs::Release::Leftover: {
+            const QString line = QStringLiteral("Outputs released: %1 mA was left forced on %2 since %3")
+                                     .arg(tavix::formatNumber(what.milliAmp(), 1), what.device.text(),
+                                          what.since.toString(Qt::ISODate));
+            appendProtocolLine(line);
+            qWarning().noquote() << line;
+            m_forcedPanel->setText(rs("unit1.rsfreigegebenfrueher").arg(tavix::formatNumber(what.milliAmp(), 1)));
+            m_forcedPanel->setStyleSheet(QString());
+            m_forcedPanel->show();
+            m_forcedNotice.start();
+            break;
+        }
+        case ForcedOutputs::Release::OnReturn:
+            if (m_loopCheck)
+                m_loopCheck->deviceConnected(true);
+            break;
+        case ForcedOutputs::Release::Retried:
+            if (m_loopCheck)
+                m_loopCheck->releaseSent();
+            break;
+        case ForcedOutputs::Release::Sent:
+            break;
+        }
+    });
+}
 
-    using tavix::device::ForcedOutputs;
-    const QString note = QFileInfo(m_journalPath).dir().filePath(QStringLiteral("outputs-forced.json"));
-    m_outputs = new ForcedOutputs(
-        note,
-        [this](const wire::Report &command) {
-            return EasyHID1 && EasyHID1->IsConnected() && EasyHID1->WriteReport(command.data()) > 0;
-        },
-        this);
-    connect(m_outputs, &ForcedOutputs::changed, this, &TForm1::showForcedOutputs);
-    connect(m_outputs, &ForcedOutputs::released, this,
-            [this](ForcedOutputs::Release how, const ForcedOutputs::Forcing &what) {
-                if (how == ForcedOutputs::Release::Leftover) {
-                    const QString line = QStringLiteral("Outputs released: %1 mA was left forced on %2 since %3")
-                                             .arg(tavix::formatNumber(what.milliAmp(), 1), what.device.text(),
-                                                  what.since.toString(Qt::ISODate));
-                    appendProtocolLine(line);
-                    qWarning().noquote() << line;
-                    m_forcedPanel->setText(rs("unit1.rsfreigegebenfrueher").arg(tavix::formatNumber(what.milliAmp(), 1)));
-                    m_forcedPanel->setStyleSheet(QString());
-                    m_forcedPanel->show();
-                    m_forcedNotice.start();
-                } else if (how == ForcedOutputs::Release::Retried && m_loopCheck) {
-                    m_loopCheck->releaseSent();
-                }
-            });
+tavix::device::TEasyHID *TForm1::easyHID() const
+{
+    return &m_link->transport();
 }
 
 void TForm1::showForcedOutputs()
 {
-    if (m_outputs->forcedNow()) {
+    const tavix::device::ForcedOutputs &outputs = m_link->outputs();
+    if (outputs.forcedNow()) {
         m_forcedNotice.stop();
-        m_forcedPanel->setText(rs("loop.rsfest").arg(tavix::formatNumber(m_outputs->forcing()->milliAmp(), 1)));
+        m_forcedPanel->setText(rs("loop.rsfest").arg(tavix::formatNumber(outputs.forcing()->milliAmp(), 1)));
         m_forcedPanel->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
         m_forcedPanel->show();
     } else if (!m_forcedNotice.isActive()) {
@@ -104,8 +148,8 @@ void TForm1::showForcedOutputs()
 
 void TForm1::releaseOutputsBeforeExit()
 {
-    if (m_outputs)
-        m_outputs->releaseBeforeExit();
+    if (m_link)
+        m_link->outputs().releaseBeforeExit();
 }
 
 void TForm1::EasyHID1ShowStatus(const QString &Status)
@@ -116,46 +160,37 @@ void TForm1::EasyHID1ShowStatus(const QString &Status)
 void TForm1::EasyHID1ConnectionEvent(bool Connectstate)
 {
     ui->BtnSchleifentest->setEnabled(Connectstate);
-    m_device = Connectstate ? tavix::device::DeviceIdentity{EasyHID1->ManufacturerString(), EasyHID1->ProductString(),
-                                                            EasyHID1->SerialNumberString()}
-                            : tavix::device::DeviceIdentity{};
     m_connectionLoopCheck.reset();
     if (Connectstate) {
         statusPanel(2)->setText(rs("unit1.rsusb_verbunden"));
-        statusPanel(3)->setText(m_device.product);
-        // A current still forced on this device is released first.
-        const bool owed = m_outputs->releaseOwed();
-        m_outputs->deviceConnected(m_device);
-        if (m_loopCheck)
-            m_loopCheck->deviceConnected(owed && !m_outputs->releaseOwed());
+        statusPanel(3)->setText(m_link->knowledge().identity().product);
     } else {
-        m_outputs->deviceDisconnected();
         if (m_loopCheck)
             m_loopCheck->deviceDisconnected();
         statusPanel(2)->setText(rs("unit1.rsusb_getrennt"));
         statusPanel(3)->clear();
         noteTrendGap(tavix::live::TrendGap::Unplugged);
-        // A read for the comparison gets no answer any more; the screen stays.
-        if (m_transfer.pending() == tavix::device::Transfer::Compare) {
-            m_transfer.abandon();
-            if (m_compare)
-                m_compare->deviceReadFailed(rs("compare.rsgetrennt"));
-        }
     }
-    // Whatever is plugged in next may hold another configuration.
-    m_reportedDeviceCrc.reset();
-    if (Connectstate)
-        m_deviceStanding.deviceConnected();
-    noteDeviceBlock(std::nullopt, Connectstate ? rs("compare.rsnichtgelesen") : rs("compare.rsgetrennt"));
+}
+
+void TForm1::showDeviceBlock()
+{
+    if (!m_compare)
+        return;
+    const tavix::device::DeviceKnowledge &knowledge = m_link->knowledge();
+    if (knowledge.block()) {
+        m_compare->deviceRead(*knowledge.block());
+        return;
+    }
+    using Unknown = tavix::device::DeviceKnowledge::Unknown;
+    switch (knowledge.whyUnknown()) {
+    case Unknown::NotRead: m_compare->deviceUnknown(rs("compare.rsnichtgelesen")); break;
+    case Unknown::Unplugged: m_compare->deviceUnknown(rs("compare.rsgetrennt")); break;
+    case Unknown::Changed: m_compare->deviceUnknown(rs("compare.rsveraltet")); break;
+    }
 }
 
 // ---- Commands --------------------------------------------------------------
-
-void TForm1::sendCommand(const wire::Report &command)
-{
-    // A command that cannot be delivered is lost; the transfers then time out.
-    EasyHID1->WriteReport(command.data());
-}
 
 void TForm1::showProgress(const QString &title)
 {
@@ -177,15 +212,14 @@ wire::Report TForm1::BuildConfigFrame()
 
 void TForm1::BtnLesenClick()
 {
-    if (!EasyHID1->IsConnected())
+    if (!m_link->isConnected())
         return;
     CurrentFileName.clear();
     m_currentFileSha256.clear();
     statusPanel(1)->setText(CurrentFileName);
     ui->Speichern1->setEnabled(false);
     StopLivePolling();
-    sendCommand(wire::configReadRequest());
-    m_transfer.begin(tavix::device::TransferSession::Transfer::Read);
+    m_link->read();
     showProgress(rs("unit1.rsleseconfig"));
 }
 
@@ -193,21 +227,18 @@ void TForm1::BtnSchreibenClick()
 {
     // A value typed without Enter is part of what is written.
     confirmPendingEdit();
-    if (!EasyHID1->IsConnected())
+    if (!m_link->isConnected())
         return;
     StopLivePolling();
     ui->Memo_Log->clear();
-    const wire::Report frame = BuildConfigFrame();
-    sendCommand(frame);
-    m_transfer.begin(tavix::device::TransferSession::Transfer::Write);
-    m_sentBlock = wire::ConfigBlock::fromBytes(frame.data() + wire::ConfigBlockOffset);
+    m_link->write(BuildConfigFrame());
     showProgress(rs("unit1.rsschreibeconfig"));
 }
 
 void TForm1::sendOutputTest(quint8 tenthsOfMilliAmp)
 {
     // Noted, so that no way out of the program leaves it forced.
-    m_outputs->force(tenthsOfMilliAmp);
+    m_link->outputs().force(tenthsOfMilliAmp);
 }
 
 void TForm1::BT0mAClick() { sendOutputTest(0); }
@@ -217,26 +248,27 @@ void TForm1::BT20mAClick() { sendOutputTest(200); }
 
 void TForm1::BTmAMesswertClick()
 {
-    m_outputs->release();
+    m_link->outputs().release();
 }
 
 void TForm1::BtnGetVersionClick()
 {
-    if (EasyHID1->IsConnected())
-        sendCommand(wire::versionRequest());
+    m_link->requestVersion();
 }
 
 // ---- Answers ---------------------------------------------------------------
-// The session decides what a report means; the handler applies that to the
-// controls and dialogs.
+// The link decides what a report means; these apply it to the controls and
+// dialogs.
 
 void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
 {
     Q_UNUSED(Length); // every report is 64 bytes; the transport drops others
-    using Action = tavix::device::Reception::Action;
-    LastReportText = QString::fromLatin1(reinterpret_cast<const char *>(Data), qsizetype(wire::ReportSize));
-    const tavix::device::Reception reception =
-        m_transfer.receive(Data, [this] { return wire::BuildConfigFrame(deviceConfig()); });
+    m_link->receive(Data);
+}
+
+void TForm1::showReception(const tavix::device::Reception &reception, const QString &reportText)
+{
+    LastReportText = reportText;
     if (reception.isMeasurement()) {
         // Every measurement frame, accepted or not, clears the pointers and
         // shows its time.
@@ -244,59 +276,6 @@ void TForm1::EasyHID1RecvData(const quint8 *Data, qint64 Length)
         SetLastRecv();
     }
     ui->Memo_Log->appendLines(reception.lines);
-
-    switch (reception.action) {
-    case Action::None:
-        break;
-    case Action::FinishOk:
-        // The device now holds what was sent.
-        if (m_sentBlock) {
-            journalWrite(*m_sentBlock);
-            m_deviceStanding.written(m_sentBlock->crc(), QDateTime::currentDateTime());
-        }
-        noteDeviceBlock(m_sentBlock);
-        if (Form2)
-            Form2->FinishOk();
-        break;
-    case Action::FailTransfer:
-        if (reception.transfer == tavix::device::Transfer::Compare) {
-            if (m_compare)
-                m_compare->deviceReadFailed(QString(reception.text).replace(QChar(13), QLatin1Char('\n')));
-        } else if (Form2) {
-            Form2->FinishError(reception.text);
-        }
-        break;
-    case Action::ApplyBlock: {
-        const wire::ConfigBlock screenBefore = wire::configBlockFrom(deviceConfig());
-        noteDeviceBlock(reception.block);
-        m_deviceStanding.read(reception.block.crc(), QDateTime::currentDateTime());
-        if (Form2)
-            Form2->FinishOk();
-        applyReadConfiguration(reception.block);
-        journalRead(screenBefore, reception.block);
-        break;
-    }
-    case Action::CompareBlock:
-        noteDeviceBlock(reception.block);
-        m_deviceStanding.reported(reception.block.crc(), QDateTime::currentDateTime());
-        break;
-    case Action::Rejected:
-        noteTrendGap(tavix::live::TrendGap::Rejected);
-        break;
-    case Action::Mismatch:
-        m_reportedDeviceCrc = reception.measurement.configCrc;
-        m_deviceStanding.reported(reception.measurement.configCrc, QDateTime::currentDateTime());
-        // The device changed behind the program's back.
-        if (m_deviceBlock && m_deviceBlock->crc() != reception.measurement.configCrc)
-            noteDeviceBlock(std::nullopt, rs("compare.rsveraltet"));
-        showMismatch();
-        break;
-    case Action::Sample:
-        m_reportedDeviceCrc = reception.measurement.configCrc;
-        m_deviceStanding.reported(reception.measurement.configCrc, QDateTime::currentDateTime());
-        showAcceptedSample(reception.measurement);
-        break;
-    }
 }
 
 void TForm1::applyReadConfiguration(const wire::ConfigBlock &block)

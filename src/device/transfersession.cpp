@@ -1,6 +1,5 @@
 #include "device/transfersession.h"
 
-#include "app/rangetable.h"
 #include "i18n/messages.h"
 #include "tools/hexdump.h"
 
@@ -171,7 +170,7 @@ Reception TransferSession::configAnswer(const quint8 *report, wire::AnswerType t
     }
     // A range the selector does not know would convert the switching points
     // with whatever range is shown: refuse the block instead.
-    if (!rangeRow(block.rangeIndex)) {
+    if (block.rangeIndex >= wire::RangeCount) {
         r.lines.append(QStringLiteral("Messbereich NOK: %1").arg(block.rangeIndex));
         fail(r, rs("unit1.rsmessbereichunbekannt") + QString::number(block.rangeIndex));
         return r;

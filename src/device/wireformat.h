@@ -30,6 +30,7 @@ inline constexpr quint8 DeviceType = 2;
 inline constexpr quint8 FormatVersion = 1;
 inline constexpr quint8 ConfigAnswerLength = 50;     // byte 1 of "S" and "s"
 inline constexpr quint8 MeasurementAnswerLength = 29; // byte 1 of "M"
+inline constexpr int RangeCount = 20;                 // range indices 0..19 (the selector's entries)
 
 using Report = std::array<quint8, ReportSize>;
 using BlockBytes = std::array<quint8, ConfigBlockSize>;

@@ -92,7 +92,7 @@ void TForm1::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         tavix::i18n::retranslateWindow(this, [this] { ui->retranslateUi(this); });
-        if (m_outputs)
+        if (m_link)
             showForcedOutputs();
     }
     QMainWindow::changeEvent(event);

@@ -9,7 +9,7 @@
 
 #include "app/windowplacement.h"
 #include "compare/configfields.h"
-#include "device/EasyHID.h"
+#include "device/devicelink.h"
 #include "i18n/messages.h"
 #include "journal/journal.h"
 #include "journal/journalwindow.h"
@@ -91,9 +91,10 @@ journal::JournalEntry TForm1::journalEntry(journal::Action action) const
     entry.user = journal::currentUserName();
     entry.computer = journal::computerName();
     entry.action = action;
-    entry.manufacturer = m_device.manufacturer;
-    entry.product = m_device.product;
-    entry.serial = m_device.serial;
+    const tavix::device::DeviceIdentity &device = m_link->knowledge().identity();
+    entry.manufacturer = device.manufacturer;
+    entry.product = device.product;
+    entry.serial = device.serial;
     return entry;
 }
 
@@ -112,17 +113,18 @@ void TForm1::appendToJournal(journal::JournalEntry entry)
     QMetaObject::invokeMethod(this, [this, message] { m_prompts.showFileMessage(message); }, Qt::QueuedConnection);
 }
 
-void TForm1::journalWrite(const wire::ConfigBlock &written)
+void TForm1::journalWrite(const wire::ConfigBlock &written, const std::optional<wire::ConfigBlock> &before,
+                          std::optional<quint16> reportedBefore)
 {
     journal::JournalEntry entry = journalEntry(journal::Action::Write);
     // Old -> new only when the device's previous configuration is known;
     // else the whole configuration written, and whatever checksum the
     // device last reported.
-    if (m_deviceBlock) {
-        entry.checksumBefore = m_deviceBlock->crc();
-        entry.changes = changesOf(*m_deviceBlock, written);
+    if (before) {
+        entry.checksumBefore = before->crc();
+        entry.changes = changesOf(*before, written);
     } else {
-        entry.checksumBefore = m_reportedDeviceCrc;
+        entry.checksumBefore = reportedBefore;
         entry.configuration = settingsOf(written);
     }
     entry.checksumAfter = written.crc();

@@ -6,7 +6,7 @@
 
 #include "app/numbertext.h"
 #include "app/rangetable.h"
-#include "device/EasyHID.h"
+#include "device/devicelink.h"
 #include "device/livevalues.h"
 #include "device/wireformat.h"
 #include "i18n/messages.h"
@@ -55,10 +55,7 @@ void TForm1::GetTimerTimer()
 
 void TForm1::GetButtonClick()
 {
-    if (!EasyHID1->IsConnected())
-        return;
-    const tavix::wire::Report request = tavix::wire::measurementRequest();
-    EasyHID1->WriteReport(request.data());
+    m_link->requestMeasurement();
 }
 
 void TForm1::Panel_LFPaint()

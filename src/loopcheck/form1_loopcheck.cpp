@@ -6,7 +6,7 @@
 
 #include "ui_Unit1.h"
 
-#include "device/EasyHID.h"
+#include "device/devicelink.h"
 #include "device/forcedoutputs.h"
 #include "device/simulatedtransmitter.h"
 #include "device/wireformat.h"
@@ -29,13 +29,13 @@ void TForm1::wireLoopCheckControls()
         };
         setup.outputSignals = {signal(ui->CB_Analog1Out), signal(ui->CB_Analog2Out)};
         setup.sources = {ui->CB_analog1_quelle->currentText(), ui->CB_analog2_quelle->currentText()};
-        setup.device = m_device;
+        setup.device = m_link->knowledge().identity();
         setup.configChecksum = wire::configBlockFrom(deviceConfig()).crc();
         return setup;
     };
-    host.force = [this](quint8 tenths) { return m_outputs->force(tenths); };
-    host.release = [this] { return m_outputs->release(); };
-    host.releasePending = [this] { return m_outputs->releaseOwed(); };
+    host.force = [this](quint8 tenths) { return m_link->outputs().force(tenths); };
+    host.release = [this] { return m_link->outputs().release(); };
+    host.releasePending = [this] { return m_link->outputs().releaseOwed(); };
     host.started = [this] {
         m_pollingBeforeLoopCheck = LivePolling;
         StopLivePolling();
@@ -52,7 +52,7 @@ void TForm1::wireLoopCheckControls()
         entry.checksumBefore = record.configChecksum;
         entry.checksumAfter = record.configChecksum;
         entry.loopCheck = json;
-        if (record.device == m_device)
+        if (record.device == m_link->knowledge().identity())
             m_connectionLoopCheck = entry;
         appendToJournal(std::move(entry));
     };
@@ -78,22 +78,23 @@ void TForm1::wireLoopCheckControls()
 
 void TForm1::BtnSchleifentestClick()
 {
-    if (EasyHID1->IsConnected())
+    if (m_link->isConnected())
         m_loopCheck->showCheck();
 }
 
 std::optional<tavix::journal::JournalEntry> TForm1::latestLoopCheckEntry() const
 {
-    if (!EasyHID1->IsConnected())
+    if (!m_link->isConnected())
         return std::nullopt;
+    const tavix::device::DeviceIdentity &device = m_link->knowledge().identity();
     // Another device of the same type has the same strings: without a serial
     // number only a check of this connection is surely this device's.
-    if (!m_device.hasSerial())
+    if (!device.hasSerial())
         return m_connectionLoopCheck;
     // With one, also a check of an earlier session, as the journal keeps it.
     const QList<tavix::journal::JournalRecord> records = m_journal->entries();
     for (auto it = records.crbegin(); it != records.crend(); ++it) {
-        if (it->entry.action == tavix::journal::Action::LoopCheck && it->entry.device().isSameDevice(m_device))
+        if (it->entry.action == tavix::journal::Action::LoopCheck && it->entry.device().isSameDevice(device))
             return it->entry;
     }
     return std::nullopt;

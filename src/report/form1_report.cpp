@@ -7,7 +7,7 @@
 #include "ui_Unit1.h"
 
 #include "app/fileversion.h"
-#include "device/EasyHID.h"
+#include "device/devicelink.h"
 #include "device/wireformat.h"
 #include "i18n/messages.h"
 #include "journal/journal.h"
@@ -44,7 +44,7 @@ void TForm1::wireReportControls()
         // The file's name ties the PDF to the configuration; else the device's.
         QString base = QFileInfo(CurrentFileName).completeBaseName();
         if (base.isEmpty())
-            base = m_device.product;
+            base = m_link->knowledge().identity().product;
         if (base.isEmpty())
             base = rs("unit1.rsname");
         return tavix::report::suggestedPdfName(base, QDate::currentDate());
@@ -114,12 +114,12 @@ tavix::report::ReportControls TForm1::reportControls() const
     c.sourceTemperature = rs("unit1.rsquelletemp");
 
     c.printedAt = QDateTime::currentDateTime();
-    c.connected = EasyHID1->IsConnected();
+    c.connected = m_link->isConnected();
     if (c.connected)
-        c.usbDevice = m_device;
+        c.usbDevice = m_link->knowledge().identity();
     c.rangeText = ui->CB_Messbereich->currentText();
     c.configCrc = tavix::wire::configBlockFrom(deviceConfig()).crc();
-    c.standing = m_deviceStanding.standingOf(c.configCrc);
+    c.standing = m_link->knowledge().standingOf(c.configCrc);
     if (!CurrentFileName.isEmpty()) {
         c.fileSha256 = m_currentFileSha256;
         c.fileMatchesScreen = m_currentFileCrc == c.configCrc;

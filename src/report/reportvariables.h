@@ -47,7 +47,7 @@ struct ReportControls
     device::DeviceIdentity usbDevice; // while connected
     QString rangeText;           // current text of the range selector ("5.000µS")
     quint16 configCrc = 0;       // of the block as built from the screen
-    DeviceStanding::Standing standing;
+    device::DeviceKnowledge::Standing standing;
     QString fileSha256;          // hex, of the current file's bytes as opened or saved; empty: none
     bool fileMatchesScreen = false; // the screen still shows what that file holds
     // The latest loop check of the connected device, when there is one.

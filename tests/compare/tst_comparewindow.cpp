@@ -11,6 +11,7 @@
 #include "compare/configfields.h"
 #include "configfile/configfile.h"
 #include "device/EasyHID.h"
+#include "device/devicelink.h"
 #include "device/Unit2.h"
 #include "device/Unit3.h"
 #include "ui_Unit3.h"
@@ -208,7 +209,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->comparison().note(Column::Device), why, 5000);
         QVERIFY(!window->comparison().block(Column::Device));
         QCOMPARE(screenBlock(form), shown);
-        QCOMPARE(form->transferSession().pending(), tavix::device::Transfer::None);
+        QCOMPARE(form->deviceLink().pendingTransfer(), tavix::device::Transfer::None);
         QVERIFY(!f.windows->form2()->isVisible());
     }
 

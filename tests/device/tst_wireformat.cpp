@@ -1,3 +1,4 @@
+#include "app/rangetable.h"
 #include "device/crc16.h"
 #include "device/livevalues.h"
 #include "device/reporttesting.h"
@@ -46,6 +47,13 @@ class TstWireFormat : public QObject
     Q_OBJECT
 
 private slots:
+    // The device's range indices are the selector's rows.
+    void rangeIndicesAreTheSelectorsRows()
+    {
+        QCOMPARE(tavix::wire::RangeCount, tavix::RangeCount);
+        QCOMPARE(qsizetype(tavix::wire::RangeCount), qsizetype(tavix::rangeTable().size()));
+    }
+
     void crc16_data();
     void crc16();
     void crc16ByteOrderInFrame();

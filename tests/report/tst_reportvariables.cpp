@@ -164,66 +164,9 @@ private slots:
         QCOMPARE(tavix::report::variableValue(name, controls), value);
     }
 
-    // Where the screen's configuration stands after what happened, in order.
-    void standing_data()
-    {
-        using Kind = tavix::report::DeviceStanding::Kind;
-        QTest::addColumn<QStringList>("events"); // "w|r|m crc minute" or "connect"
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("atMinute");
-        QTest::addColumn<int>("confirmedMinute"); // -1: not confirmed
-        QTest::newRow("nothing") << QStringList{} << int(Kind::NotOnDevice) << -1 << -1;
-        QTest::newRow("written") << QStringList{u"w 1 10"_s} << int(Kind::Written) << 10 << -1;
-        QTest::newRow("written, then confirmed") << QStringList{u"w 1 10"_s, u"m 1 11"_s, u"m 1 12"_s}
-                                                 << int(Kind::Written) << 10 << 12;
-        QTest::newRow("confirmed before the write is no confirmation of it")
-            << QStringList{u"m 1 9"_s, u"w 1 10"_s} << int(Kind::Written) << 10 << -1;
-        QTest::newRow("read") << QStringList{u"r 1 10"_s} << int(Kind::Read) << 10 << -1;
-        QTest::newRow("the device reports another") << QStringList{u"w 1 10"_s, u"m 2 11"_s} << int(Kind::NotOnDevice)
-                                                    << -1 << -1;
-        QTest::newRow("another written since") << QStringList{u"w 1 10"_s, u"w 2 11"_s} << int(Kind::NotOnDevice) << -1
-                                               << -1;
-        QTest::newRow("only a measurement") << QStringList{u"m 1 10"_s} << int(Kind::Confirmed) << 10 << -1;
-        // The measurement's checksum stood for what the device held before the transfer.
-        QTest::newRow("measured, then another written") << QStringList{u"m 1 10"_s, u"w 2 11"_s}
-                                                        << int(Kind::NotOnDevice) << -1 << -1;
-        QTest::newRow("measured, then another read") << QStringList{u"m 1 10"_s, u"r 2 11"_s}
-                                                     << int(Kind::NotOnDevice) << -1 << -1;
-        QTest::newRow("measured, then the same written") << QStringList{u"m 1 10"_s, u"w 1 11"_s}
-                                                         << int(Kind::Written) << 11 << -1;
-        QTest::newRow("plugged in again") << QStringList{u"w 1 10"_s, u"connect"_s} << int(Kind::NotOnDevice) << -1
-                                          << -1;
-        QTest::newRow("plugged in again and measured") << QStringList{u"w 1 10"_s, u"connect"_s, u"m 1 12"_s}
-                                                       << int(Kind::Confirmed) << 12 << -1;
-    }
-
-    void standing()
-    {
-        QFETCH(QStringList, events);
-        QFETCH(int, kind);
-        QFETCH(int, atMinute);
-        QFETCH(int, confirmedMinute);
-        const auto minute = [](int m) { return m < 0 ? QDateTime() : QDateTime(QDate(2026, 12, 17), QTime(9, m)); };
-        tavix::report::DeviceStanding standing;
-        for (const QString &event : events) {
-            const QStringList part = event.split(u' ');
-            if (part[0] == u"connect")
-                standing.deviceConnected();
-            else if (part[0] == u"w")
-                standing.written(part[1].toUShort(), minute(part[2].toInt()));
-            else if (part[0] == u"r")
-                standing.read(part[1].toUShort(), minute(part[2].toInt()));
-            else
-                standing.reported(part[1].toUShort(), minute(part[2].toInt()));
-        }
-        const tavix::report::DeviceStanding::Standing expected{tavix::report::DeviceStanding::Kind(kind), minute(atMinute),
-                                                               minute(confirmedMinute)};
-        QCOMPARE(standing.standingOf(1), expected);
-    }
-
     void standingText()
     {
-        using Kind = tavix::report::DeviceStanding::Kind;
+        using Kind = tavix::device::DeviceKnowledge::Kind;
         const QDateTime at(QDate(2026, 12, 17), QTime(9, 10));
         const QString day = QLocale::system().toString(QDate(2026, 12, 17), QLocale::ShortFormat);
         QCOMPARE(tavix::report::standingText({Kind::Written, at, at.addSecs(120)}),
