@@ -117,7 +117,7 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::processEvents();
 
-    Feeder feeder(form, wire::frameCrc(wire::BuildConfigFrame(form->deviceConfig())));
+    Feeder feeder(form, wire::frameCrc(wire::BuildConfigFrame(form->settings().read())));
     std::printf("receive path, %s\n", shown ? "\"USB\" page and log window shown (full service level)"
                                             : "logs hidden (service level 0)");
 

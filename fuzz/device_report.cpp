@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 setCrc(report, wire::CrcOffset + 2, crc);
         }
         if (matchMeasurement && type == wire::AnswerType::Measurement)
-            setCrc(report, 6, wire::configBlockFrom(form->deviceConfig()).crc());
+            setCrc(report, 6, wire::configBlockFrom(form->settings().read()).crc());
 
         handOver(form, report);
         QCoreApplication::sendPostedEvents();

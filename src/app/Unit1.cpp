@@ -60,10 +60,8 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
     // The client area lies below the menu bar.
     resize(ClientSize + QSize(0, ui->MainMenu1->sizeHint().height()));
 
-    // Layout state that the form defines.
-    for (const tavix::RangeRow &row : tavix::rangeTable())
-        ui->CB_Messbereich->addItem(QString::fromUtf8(row.entry));
-    ui->CB_Messbereich->setCurrentIndex(tavix::StartRangeIndex);
+    // Layout state that the form defines (the range selector's entries are
+    // the settings pages').
     ui->PageControl1->setCurrentIndex(0);
     ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->TabSheet8), false);
     ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->TabSheet4), false);

@@ -30,6 +30,8 @@ class QByteArray;
 class QVariant;
 
 namespace Ui { class TForm1; }
+namespace tavix { class SettingsPages; }
+class QComboBox;
 namespace tavix::device { class TEasyHID; class DeviceLink; }
 namespace tavix::live { struct ScaleInputs; }
 namespace tavix::report { struct ReportControls; }
@@ -88,9 +90,9 @@ public:
     // Tests poll faster than once a second.
     void setPollingInterval(int milliseconds) { GetTimer.setInterval(milliseconds); }
 
-    // Configuration model.
-    tavix::DeviceConfig deviceConfig() const;
-    const tavix::RangeDerived &derived() const { return m_derived; }
+    // The settings controls: the configuration shown, the only code that
+    // reads or writes it, and changed() for whoever follows it.
+    tavix::SettingsPages &settings() const { return *m_settings; }
     void ApplyRange();
     void ApplyLivePolling();
     void StopLivePolling();
@@ -240,7 +242,6 @@ private:
     void wireConfigFileControls();
     // What "Öffnen" and "Speichern unter" ask: the configuration files.
     FileQuestion configFileQuestion(FileQuestion::Kind kind) const;
-    void applyStoredConfiguration(const tavix::DeviceConfig &config);
 
     // Configuration report (src/report).
 public:
@@ -297,7 +298,6 @@ public slots:
 private:
     void wireCompareControls();
     QString startCompareRead();
-    void takeOverField(tavix::compare::Field field, const tavix::wire::ConfigBlock &source);
     // What the device holds, or that it is not known any more and why.
     CompareWindow *m_compare = nullptr;
 
@@ -373,7 +373,8 @@ private:
     void applyReadConfiguration(const tavix::wire::ConfigBlock &block);
     void showMismatch();
     void showAcceptedSample(const tavix::wire::MeasurementAnswer &answer);
-    tavix::CellConstantChoice selectedCellConstant() const;
+    // The "Click" handler of a selector of the settings pages.
+    void selectorClicked(QComboBox *selector);
 
     std::unique_ptr<Ui::TForm1> ui;
     tavix::AppEnvironment m_environment;
@@ -398,9 +399,8 @@ private:
     QString m_journalPath;
     QString resolveJournalPath();
 
-    tavix::RangeDerived m_derived;
+    tavix::SettingsPages *m_settings = nullptr;
     QLabel *m_statusPanels[4] = {};
-    QPalette m_defaultButtonPalette;
     QMetaObject::Connection m_focusConnection;
     TForm2 *Form2 = nullptr;
     TForm3 *Form3 = nullptr;

@@ -12,6 +12,16 @@ namespace tavix {
 // Which cell-constant button is checked (none only after an odd file load).
 enum class CellConstantChoice { None = -1, ZK1 = 0, ZK01 = 1, ZK001 = 2 };
 
+// The analog outputs' selectors, by entry.
+namespace AnalogSource {
+inline constexpr int Conductivity = 0; // "LF"
+inline constexpr int Temperature = 1;  // "Temperatur"
+} // namespace AnalogSource
+namespace AnalogSignal {
+inline constexpr int ZeroTo20mA = 0; // "0..20mA"
+inline constexpr int FourTo20mA = 1; // "4..20mA"
+} // namespace AnalogSignal
+
 struct RangeDerived
 {
     int fullScale = 0;   // full scale in the range's unit
@@ -38,10 +48,10 @@ struct DeviceConfig
     double redTo = 5000;
     double greenFrom = 0;
     double greenTo = 3000;
-    int analog1Source = 0;  // 0 "LF", 1 "Temperatur"; -1 no selection
-    int analog1Signal = 0;  // 0 "0..20mA", 1 "4..20mA"; -1 no selection
-    int analog2Source = 1;
-    int analog2Signal = 0;
+    int analog1Source = AnalogSource::Conductivity; // -1 no selection
+    int analog1Signal = AnalogSignal::ZeroTo20mA;   // -1 no selection
+    int analog2Source = AnalogSource::Temperature;
+    int analog2Signal = AnalogSignal::ZeroTo20mA;
 
     RangeDerived derived;   // set by ApplyRange from the selected range
 

@@ -5,8 +5,7 @@
 
 #include "ui_Unit1.h"
 
-#include "app/ledrules.h"
-#include "app/rangetable.h"
+#include "app/settingspages.h"
 #include "i18n/messages.h"
 #include "tools/Unit5.h"
 
@@ -16,46 +15,9 @@
 
 using tavix::i18n::rs;
 
-namespace {
-
-void applyLook(QRadioButton *button, tavix::ButtonLook look, const QPalette &defaultPalette)
-{
-    QPalette palette = defaultPalette;
-    switch (look) {
-    case tavix::ButtonLook::Normal:
-        button->setEnabled(true);
-        break;
-    case tavix::ButtonLook::Red:
-        button->setEnabled(true);
-        palette.setColor(QPalette::Active, QPalette::WindowText, Qt::red);
-        palette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::red);
-        break;
-    case tavix::ButtonLook::Off:
-        button->setEnabled(false);
-        break;
-    case tavix::ButtonLook::OffBlue:
-        button->setEnabled(false);
-        palette.setColor(QPalette::Disabled, QPalette::WindowText, Qt::blue);
-        break;
-    }
-    button->setPalette(palette);
-}
-
-void applyLimits(ClampingSpinBox *edit, const tavix::EditLimits &limits, double step, bool setMinimum)
-{
-    // Decimals, then maximum, then minimum; the edit clamps its value and
-    // reports the change, so the LED rules run as for a user's edit.
-    edit->setDecimals(limits.decimals);
-    edit->setMaximum(limits.maximum);
-    if (setMinimum)
-        edit->setMinimum(limits.minimum);
-    edit->setSingleStep(step);
-}
-
-} // namespace
-
 void TForm1::wireSettingsControls()
 {
+    m_settings = new tavix::SettingsPages(ui.get(), [this](QComboBox *selector) { selectorClicked(selector); }, this);
     connect(ui->CB_Messbereich, &QComboBox::activated, this, &TForm1::CB_MessbereichChange);
     connect(ui->Sprachwahl, &QComboBox::activated, this, &TForm1::SprachwahlChange);
     connect(ui->RB_ZK_1, &QRadioButton::toggled, this, &TForm1::RB_ZK_1Change);
@@ -113,22 +75,13 @@ void TForm1::wireSettingsControls()
             PageControl1Exit();
     });
 
-    m_defaultButtonPalette = ui->RB_ZK_1->palette();
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
-        if (watched == ui->CB_Messbereich)
-            CB_MessbereichClick();
-        else if (watched == ui->CB_analog1_quelle)
-            CB_analog1_quelleClick();
-        else if (watched == ui->CB_Analog1Out)
-            CB_Analog1OutClick();
-        else if (watched == ui->CB_analog2_quelle)
-            CB_analog2_quelleClick();
-        else if (watched == ui->CB_Analog2Out)
-            CB_Analog2OutClick();
+        if (auto *box = qobject_cast<QComboBox *>(watched))
+            selectorClicked(box);
     } else if (event->type() == QEvent::Wheel) {
         auto *control = qobject_cast<QWidget *>(watched);
         if (control && (qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractSpinBox *>(control))
@@ -138,6 +91,20 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::selectorClicked(QComboBox *selector)
+{
+    if (selector == ui->CB_Messbereich)
+        CB_MessbereichClick();
+    else if (selector == ui->CB_analog1_quelle)
+        CB_analog1_quelleClick();
+    else if (selector == ui->CB_Analog1Out)
+        CB_Analog1OutClick();
+    else if (selector == ui->CB_analog2_quelle)
+        CB_analog2_quelleClick();
+    else if (selector == ui->CB_Analog2Out)
+        CB_Analog2OutClick();
 }
 
 void TForm1::confirmPendingEdit()
@@ -151,62 +118,9 @@ void TForm1::confirmPendingEdit()
     }
 }
 
-tavix::DeviceConfig TForm1::deviceConfig() const
-{
-    tavix::DeviceConfig config;
-    config.measureResistance = !ui->RB_LF->isChecked();
-    config.cellConstant = selectedCellConstant();
-    config.rangeIndex = ui->CB_Messbereich->currentIndex();
-    config.cellConstantAdjust = ui->FSE_ZK->value();
-    config.compNatural = ui->RB_TK_NAT->isChecked();
-    config.compLinear = ui->RB_TK_LIN->isChecked();
-    config.linearCoefficient = ui->SE_TK_LIN->value();
-    config.ref20 = ui->RB_RT_20->isChecked();
-    config.ref25 = ui->RB_RT_25->isChecked();
-    config.redFrom = ui->FloatSpinEdit_r_min->value();
-    config.redTo = ui->FloatSpinEdit_r_max->value();
-    config.greenFrom = ui->FloatSpinEdit_g_min->value();
-    config.greenTo = ui->FloatSpinEdit_g_max->value();
-    config.analog1Source = ui->CB_analog1_quelle->currentIndex();
-    config.analog1Signal = ui->CB_Analog1Out->currentIndex();
-    config.analog2Source = ui->CB_analog2_quelle->currentIndex();
-    config.analog2Signal = ui->CB_Analog2Out->currentIndex();
-    config.derived = m_derived;
-    return config;
-}
-
-tavix::CellConstantChoice TForm1::selectedCellConstant() const
-{
-    // The last checked button wins, as the buttons are tested in this order.
-    tavix::CellConstantChoice choice = tavix::CellConstantChoice::None;
-    if (ui->RB_ZK_1->isChecked())
-        choice = tavix::CellConstantChoice::ZK1;
-    if (ui->RB_ZK_01->isChecked())
-        choice = tavix::CellConstantChoice::ZK01;
-    if (ui->RB_ZK_001->isChecked())
-        choice = tavix::CellConstantChoice::ZK001;
-    return choice;
-}
-
 void TForm1::ApplyRange()
 {
-    QRadioButton *const buttons[3] = {ui->RB_ZK_1, ui->RB_ZK_01, ui->RB_ZK_001};
-    for (QRadioButton *button : buttons)
-        applyLook(button, tavix::ButtonLook::Normal, m_defaultButtonPalette);
-
-    const tavix::RangeApplication application = tavix::applyRangeRules(
-        ui->CB_Messbereich->currentIndex(), selectedCellConstant(), m_derived);
-    for (int i = 0; i < 3; ++i)
-        applyLook(buttons[i], application.buttons[static_cast<std::size_t>(i)], m_defaultButtonPalette);
-    if (application.select)
-        buttons[static_cast<int>(*application.select)]->setChecked(true);
-
-    m_derived = application.derived;
-    const double step = m_derived.ledStep;
-    applyLimits(ui->FloatSpinEdit_r_min, application.redFrom, step, false);
-    applyLimits(ui->FloatSpinEdit_r_max, application.redTo, step, true);
-    applyLimits(ui->FloatSpinEdit_g_min, application.greenFrom, step, false);
-    applyLimits(ui->FloatSpinEdit_g_max, application.greenTo, step, true);
+    m_settings->applyRange();
 }
 
 void TForm1::CB_MessbereichChange()
@@ -240,24 +154,21 @@ void TForm1::RB_RT_25Change() { StopLivePolling(); }
 void TForm1::FloatSpinEdit_r_minChange()
 {
     StopLivePolling();
-    if (const auto to = tavix::ledRuleA(ui->FloatSpinEdit_r_min->value(), ui->FloatSpinEdit_r_max->value(), m_derived.ledStep))
-        ui->FloatSpinEdit_r_max->setValue(*to);
+    m_settings->applyLedRule(tavix::SettingsPages::Led::Red, tavix::SettingsPages::Point::From);
     UpdatePanel(QStringLiteral("edit_r_minChange"));
 }
 
 void TForm1::FloatSpinEdit_r_maxChange()
 {
     StopLivePolling();
-    if (const auto from = tavix::ledRuleB(ui->FloatSpinEdit_r_min->value(), ui->FloatSpinEdit_r_max->value(), m_derived.ledStep))
-        ui->FloatSpinEdit_r_min->setValue(*from);
+    m_settings->applyLedRule(tavix::SettingsPages::Led::Red, tavix::SettingsPages::Point::To);
     UpdatePanel(QStringLiteral("edit_r_maxChange"));
 }
 
 void TForm1::FloatSpinEdit_g_minChange()
 {
     StopLivePolling();
-    if (const auto to = tavix::ledRuleA(ui->FloatSpinEdit_g_min->value(), ui->FloatSpinEdit_g_max->value(), m_derived.ledStep))
-        ui->FloatSpinEdit_g_max->setValue(*to);
+    m_settings->applyLedRule(tavix::SettingsPages::Led::Green, tavix::SettingsPages::Point::From);
     // "Exit", not "Change": the trace tag is fixed as it reads.
     UpdatePanel(QStringLiteral("edit_g_minExit"));
 }
@@ -265,8 +176,7 @@ void TForm1::FloatSpinEdit_g_minChange()
 void TForm1::FloatSpinEdit_g_maxChange()
 {
     StopLivePolling();
-    if (const auto from = tavix::ledRuleB(ui->FloatSpinEdit_g_min->value(), ui->FloatSpinEdit_g_max->value(), m_derived.ledStep))
-        ui->FloatSpinEdit_g_min->setValue(*from);
+    m_settings->applyLedRule(tavix::SettingsPages::Led::Green, tavix::SettingsPages::Point::To);
     // "Exit", not "Change": the trace tag is fixed as it reads.
     UpdatePanel(QStringLiteral("edit_g_maxExit"));
 }
@@ -296,11 +206,13 @@ void TForm1::UpdatePanel(const QString &callerName)
 
 void TForm1::UpdateScaleLabels()
 {
-    const auto label = [this](int source) {
+    const tavix::DeviceConfig config = m_settings->read();
+    const QString range = m_settings->shown().range;
+    const auto label = [&range](int source) {
         if (source == 1)
             return rs("unit1.rsprftc");
-        return rs("unit1.rsprf1") + ui->CB_Messbereich->currentText();
+        return rs("unit1.rsprf1") + range;
     };
-    ui->LabelAnalog1Scale->setText(label(ui->CB_analog1_quelle->currentIndex()));
-    ui->LabelAnalog2Scale->setText(label(ui->CB_analog2_quelle->currentIndex()));
+    ui->LabelAnalog1Scale->setText(label(config.analog1Source));
+    ui->LabelAnalog2Scale->setText(label(config.analog2Source));
 }

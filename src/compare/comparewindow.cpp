@@ -16,7 +16,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 using tavix::i18n::rs;
@@ -52,24 +51,6 @@ CompareWindow::CompareWindow(Host host, QWidget *parent)
     setModal(false);
     ui->Tabelle->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->Tabelle->horizontalHeader()->setStretchLastSection(false);
-
-    m_readTimer = new QTimer(this);
-    m_readTimer->setSingleShot(true);
-    m_readTimer->setInterval(ReadTimeoutMs);
-    connect(m_readTimer, &QTimer::timeout, this, [this] {
-        // A late answer must not end whatever transfer comes next.
-        m_host.abandonRead();
-        deviceReadFailed(rs("compare.rskeineantwort"));
-    });
-
-    // Several pages of controls change the screen's configuration; looking
-    // twice a second costs less than listening to each of them.
-    m_screenWatch = new QTimer(this);
-    m_screenWatch->setInterval(500);
-    connect(m_screenWatch, &QTimer::timeout, this, [this] {
-        if (m_comparison.block(Column::Screen) != m_host.screenBlock())
-            screenChanged();
-    });
 
     connect(ui->BtnGeraetLesen, &QPushButton::clicked, this, &CompareWindow::BtnGeraetLesenClick);
     connect(ui->BtnDatei, &QPushButton::clicked, this, &CompareWindow::BtnDateiClick);
@@ -114,7 +95,8 @@ void CompareWindow::setPrompts(const Prompts &answers)
 void CompareWindow::showComparison(bool readDevice)
 {
     setMessage(QString());
-    screenChanged();
+    m_comparison.setBlock(Column::Screen, m_host.screenBlock());
+    refresh();
     tavix::showOver(this, parentWidget());
     if (readDevice)
         startRead();
@@ -122,7 +104,13 @@ void CompareWindow::showComparison(bool readDevice)
 
 void CompareWindow::screenChanged()
 {
-    m_comparison.setBlock(Column::Screen, m_host.screenBlock());
+    // A hidden window takes the screen as it is when it is shown again.
+    if (!isVisible())
+        return;
+    const tavix::wire::ConfigBlock screen = m_host.screenBlock();
+    if (m_comparison.block(Column::Screen) == screen)
+        return;
+    m_comparison.setBlock(Column::Screen, screen);
     refresh();
 }
 
@@ -135,13 +123,11 @@ void CompareWindow::startRead()
     }
     m_reading = true;
     clearColumn(Column::Device, "compare.rslese");
-    m_readTimer->start();
     refresh();
 }
 
 void CompareWindow::deviceRead(const tavix::wire::ConfigBlock &block)
 {
-    m_readTimer->stop();
     m_reading = false;
     m_noteKeys[int(Column::Device)] = nullptr;
     m_comparison.setBlock(Column::Device, block);
@@ -152,7 +138,6 @@ void CompareWindow::deviceReadFailed(const QString &why)
 {
     if (!m_reading)
         return;
-    m_readTimer->stop();
     m_reading = false;
     m_noteKeys[int(Column::Device)] = nullptr;
     m_comparison.clear(Column::Device, why);
@@ -325,18 +310,6 @@ void CompareWindow::refresh()
     }
     table->resizeColumnsToContents();
     ui->BtnSchreiben->setEnabled(m_comparison.block(Column::Device).has_value());
-}
-
-void CompareWindow::showEvent(QShowEvent *event)
-{
-    m_screenWatch->start();
-    QDialog::showEvent(event);
-}
-
-void CompareWindow::hideEvent(QHideEvent *event)
-{
-    m_screenWatch->stop();
-    QDialog::hideEvent(event);
 }
 
 void CompareWindow::changeEvent(QEvent *event)

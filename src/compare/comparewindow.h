@@ -29,8 +29,6 @@ public:
         // Starts a read whose answer comes back through deviceRead or
         // deviceReadFailed; empty, or why it cannot start.
         std::function<QString()> readDevice;
-        // Gives a read up that got no answer in time.
-        std::function<void()> abandonRead;
         // Sets the field's value of the block into the screen's controls, as
         // a user would, so their rules run.
         std::function<void(tavix::compare::Field field, const tavix::wire::ConfigBlock &source)> takeOver;
@@ -75,9 +73,6 @@ public:
     QString message() const;
     Ui::CompareWindow *form() const { return ui.get(); }
 
-    // No answer to a read within this time counts as failed.
-    static constexpr int ReadTimeoutMs = 3100;
-
 public slots:
     void BtnGeraetLesenClick();
     void BtnDateiClick();
@@ -86,8 +81,6 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void refresh();
@@ -104,7 +97,5 @@ private:
     tavix::compare::Comparison m_comparison;
     QString m_filePath;
     const char *m_noteKeys[tavix::compare::ColumnCount] = {};
-    class QTimer *m_readTimer = nullptr;
-    class QTimer *m_screenWatch = nullptr; // the screen may change while the window is open
     bool m_reading = false;
 };

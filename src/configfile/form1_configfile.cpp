@@ -7,6 +7,7 @@
 
 #include "app/fileversion.h"
 #include "app/rangetable.h"
+#include "app/settingspages.h"
 #include "configfile/configfile.h"
 #include "journal/journalentry.h"
 #include "i18n/messages.h"
@@ -16,24 +17,6 @@
 
 using tavix::i18n::rs;
 namespace configfile = tavix::configfile;
-
-namespace {
-
-// Sets one radio button of a pair. Setting it clears its partner; clearing it
-// leaves the partner alone, so a file can leave both off, which an
-// auto-exclusive button refuses unless told otherwise for the moment.
-void setPairMember(QRadioButton *button, bool checked)
-{
-    if (checked) {
-        button->setChecked(true);
-    } else if (button->isChecked()) {
-        button->setAutoExclusive(false);
-        button->setChecked(false);
-        button->setAutoExclusive(true);
-    }
-}
-
-} // namespace
 
 void TForm1::wireConfigFileControls()
 {
@@ -71,7 +54,7 @@ void TForm1::SaveAs(const QString &chosenPath)
     const QString path = configfile::withFileExtension(chosenPath);
     QByteArray sha256;
     const configfile::FileResult result =
-        configfile::saveConfiguration(path, tavix::ReadFileVersion(), deviceConfig(), &sha256);
+        configfile::saveConfiguration(path, tavix::ReadFileVersion(), m_settings->read(), &sha256);
     statusPanel(0)->clear();
     if (!result.ok()) {
         // The path did not become the current file: "Speichern" still
@@ -82,7 +65,7 @@ void TForm1::SaveAs(const QString &chosenPath)
     CurrentFileName = path;
     ui->Speichern1->setEnabled(true);
     statusPanel(1)->setText(QDir::toNativeSeparators(CurrentFileName));
-    noteCurrentFile(sha256, tavix::wire::configBlockFrom(deviceConfig()).crc());
+    noteCurrentFile(sha256, m_settings->block().crc());
     journalFile(tavix::journal::Action::Save, path, sha256, std::nullopt);
 }
 
@@ -113,42 +96,15 @@ void TForm1::ffnen1Click()
                         + rs("unit1.rsversionswarnung4"));
     }
 
-    const tavix::wire::ConfigBlock screenBefore = tavix::wire::configBlockFrom(deviceConfig());
-    applyStoredConfiguration(stored.config);
+    const tavix::wire::ConfigBlock screenBefore = m_settings->block();
+    m_settings->apply(stored.config);
     statusPanel(0)->clear();
     UpdatePanel(QStringLiteral("ffnen1Click"));
     // The file's own values, before the range's limits clamped any of them:
     // a clamped value makes the screen differ from the file.
     tavix::DeviceConfig fileOwn = stored.config;
-    fileOwn.measureResistance = deviceConfig().measureResistance; // not kept in files
-    fileOwn.derived = tavix::applyRangeRules(fileOwn.rangeIndex, fileOwn.cellConstant, m_derived).derived;
+    fileOwn.measureResistance = m_settings->read().measureResistance; // not kept in files
+    fileOwn.derived = tavix::applyRangeRules(fileOwn.rangeIndex, fileOwn.cellConstant, m_settings->derived()).derived;
     noteCurrentFile(loaded.sha256, tavix::wire::configBlockFrom(fileOwn).crc());
     journalFile(tavix::journal::Action::Open, path, loaded.sha256, screenBefore);
-}
-
-void TForm1::applyStoredConfiguration(const tavix::DeviceConfig &config)
-{
-    // Through the controls, in this order, so the edits clamp into the limits
-    // of the file's range and the change handlers and LED rules run as for a
-    // user's edit.
-    QRadioButton *const cellConstants[3] = {ui->RB_ZK_1, ui->RB_ZK_01, ui->RB_ZK_001};
-    const int cellConstant = config.cellConstant == tavix::CellConstantChoice::None
-        ? 0 : static_cast<int>(config.cellConstant);
-    cellConstants[cellConstant]->setChecked(true);
-    ui->CB_Messbereich->setCurrentIndex(config.rangeIndex);
-    ApplyRange();
-    ui->FSE_ZK->setValue(config.cellConstantAdjust);
-    ui->SE_TK_LIN->setValue(config.linearCoefficient);
-    setPairMember(ui->RB_RT_20, config.ref20);
-    setPairMember(ui->RB_RT_25, config.ref25);
-    setPairMember(ui->RB_TK_NAT, config.compNatural);
-    setPairMember(ui->RB_TK_LIN, config.compLinear);
-    ui->FloatSpinEdit_r_min->setValue(config.redFrom);
-    ui->FloatSpinEdit_r_max->setValue(config.redTo);
-    ui->FloatSpinEdit_g_min->setValue(config.greenFrom);
-    ui->FloatSpinEdit_g_max->setValue(config.greenTo);
-    ui->CB_Analog1Out->setCurrentIndex(config.analog1Signal);
-    ui->CB_analog1_quelle->setCurrentIndex(config.analog1Source);
-    ui->CB_Analog2Out->setCurrentIndex(config.analog2Signal);
-    ui->CB_analog2_quelle->setCurrentIndex(config.analog2Source);
 }

@@ -18,6 +18,15 @@ DeviceLink::DeviceLink(HidPort &port, const QString &forcedNotePath, QObject *pa
     connect(m_hid.get(), &TEasyHID::OnShowStatus, this, &DeviceLink::statusText);
     connect(m_hid.get(), &TEasyHID::OnConnectionEvent, this, &DeviceLink::connectionEvent);
     connect(m_hid.get(), &TEasyHID::OnRecvData, this, [this](const quint8 *data, qint64) { receive(data); });
+    m_comparisonTimeout.setSingleShot(true);
+    m_comparisonTimeout.setInterval(ComparisonTimeoutMs);
+    connect(&m_comparisonTimeout, &QTimer::timeout, this, [this] {
+        // A late answer must not end whatever transfer comes next.
+        if (m_session.pending() != Transfer::Compare)
+            return;
+        m_session.abandon();
+        emit transferTimedOut(Transfer::Compare);
+    });
 }
 
 DeviceLink::~DeviceLink()
@@ -91,6 +100,7 @@ DeviceLink::CompareRead DeviceLink::readForComparison()
         return CompareRead::Busy;
     send(wire::configReadRequest());
     m_session.begin(Transfer::Compare);
+    m_comparisonTimeout.start();
     return CompareRead::Started;
 }
 

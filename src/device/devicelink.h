@@ -12,6 +12,7 @@
 #include "device/transfersession.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -52,7 +53,8 @@ public:
     bool read();
     bool write(const wire::Report &command);
     // A read whose answer goes to comparisonRead and never into the
-    // settings; empty, or why it cannot start.
+    // settings, given up after ComparisonTimeoutMs without one.
+    static constexpr int ComparisonTimeoutMs = 3100;
     enum class CompareRead { Started, NoDevice, Busy };
     CompareRead readForComparison();
     // The progress dialog was closed, or a read for the comparison gave up:
@@ -88,6 +90,8 @@ signals:
     void transferFailed(tavix::device::Transfer transfer, const QString &text);
     // The device went away while the transfer waited for its answer.
     void transferLost(tavix::device::Transfer transfer);
+    // A read for the comparison got no answer within ComparisonTimeoutMs.
+    void transferTimedOut(tavix::device::Transfer transfer);
     void sampleAccepted(const tavix::wire::MeasurementAnswer &answer);
     void sampleRejected(const tavix::wire::MeasurementAnswer &answer);
     // The device holds another configuration than the one shown.
@@ -105,6 +109,7 @@ private:
     DeviceKnowledge m_knowledge;
     ForcedOutputs *m_outputs = nullptr;
     std::function<wire::Report()> m_screenCommand;
+    QTimer m_comparisonTimeout;
 };
 
 } // namespace tavix::device

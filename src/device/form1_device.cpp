@@ -6,7 +6,7 @@
 #include "ui_Unit1.h"
 
 #include "app/numbertext.h"
-#include "app/rangetable.h"
+#include "app/settingspages.h"
 #include "compare/comparewindow.h"
 #include "device/EasyHID.h"
 #include "device/devicelink.h"
@@ -44,7 +44,7 @@ void TForm1::wireDeviceControls()
     const QString note = QFileInfo(m_journalPath).dir().filePath(QStringLiteral("outputs-forced.json"));
     m_link = new DeviceLink(*m_environment.port, note, this);
     // A measurement counts only with the checksum of the settings shown.
-    m_link->setScreenCommand([this] { return wire::BuildConfigFrame(deviceConfig()); });
+    m_link->setScreenCommand([this] { return wire::BuildConfigFrame(m_settings->read()); });
     connect(m_link, &DeviceLink::statusText, this, &TForm1::EasyHID1ShowStatus);
     connect(m_link, &DeviceLink::connectionChanged, this, &TForm1::EasyHID1ConnectionEvent);
     connect(m_link, &DeviceLink::reportReceived, this, &TForm1::showReception);
@@ -59,7 +59,7 @@ void TForm1::wireDeviceControls()
     });
     connect(m_link, &DeviceLink::configurationRead, this, [this](const wire::ConfigBlock &block) {
         // The screen before is taken now: the dialog's closing changes nothing on it.
-        const wire::ConfigBlock screenBefore = wire::configBlockFrom(deviceConfig());
+        const wire::ConfigBlock screenBefore = m_settings->block();
         applyReadConfiguration(block);
         journalRead(screenBefore, block);
     });
@@ -74,6 +74,10 @@ void TForm1::wireDeviceControls()
     connect(m_link, &DeviceLink::transferLost, this, [this](tavix::device::Transfer transfer) {
         if (transfer == tavix::device::Transfer::Compare && m_compare)
             m_compare->deviceReadFailed(rs("compare.rsgetrennt"));
+    });
+    connect(m_link, &DeviceLink::transferTimedOut, this, [this](tavix::device::Transfer transfer) {
+        if (transfer == tavix::device::Transfer::Compare && m_compare)
+            m_compare->deviceReadFailed(rs("compare.rskeineantwort"));
     });
     connect(m_link, &DeviceLink::sampleRejected, this, [this] { noteTrendGap(tavix::live::TrendGap::Rejected); });
     connect(m_link, &DeviceLink::mismatch, this, &TForm1::showMismatch);
@@ -205,7 +209,7 @@ void TForm1::showProgress(const QString &title)
 
 wire::Report TForm1::BuildConfigFrame()
 {
-    const wire::Report frame = wire::BuildConfigFrame(deviceConfig());
+    const wire::Report frame = wire::BuildConfigFrame(m_settings->read());
     ui->Memo_Log->appendLines(tavix::device::commandLines(frame));
     return frame;
 }
@@ -280,44 +284,7 @@ void TForm1::showReception(const tavix::device::Reception &reception, const QStr
 
 void TForm1::applyReadConfiguration(const wire::ConfigBlock &block)
 {
-    const quint8 mode = block.modeFlags;
-    (mode & wire::ModeFlag::Resistance ? ui->RB_Ohm : ui->RB_LF)->setChecked(true);
-    const bool zk01 = mode & wire::ModeFlag::CellConstant01;
-    const bool zk001 = mode & wire::ModeFlag::CellConstant001;
-    if (!zk01 && !zk001)
-        ui->RB_ZK_1->setChecked(true);
-    else if (zk01 && !zk001)
-        ui->RB_ZK_01->setChecked(true);
-    else if (zk001 && !zk01)
-        ui->RB_ZK_001->setChecked(true);
-    (mode & wire::ModeFlag::CompLinear ? ui->RB_TK_LIN : ui->RB_TK_NAT)->setChecked(true);
-    (mode & wire::ModeFlag::Ref25 ? ui->RB_RT_25 : ui->RB_RT_20)->setChecked(true);
-
-    // Range and cell constant first: the switching points convert with them.
-    ui->CB_Messbereich->setCurrentIndex(block.rangeIndex);
-    ApplyRange();
-    ui->SE_TK_LIN->setValue(wire::coefficientFromByte(block.linearCoefficient));
-    ui->FSE_ZK->setValue(wire::adjustmentFromByte(quint8(block.adjustment)));
-
-    // Their protocol lines are part of the reception.
-    const struct { ClampingSpinBox *edit; qint32 value; } points[] = {
-        {ui->FloatSpinEdit_r_min, block.redFrom},
-        {ui->FloatSpinEdit_r_max, block.redTo},
-        {ui->FloatSpinEdit_g_min, block.greenFrom},
-        {ui->FloatSpinEdit_g_max, block.greenTo},
-    };
-    for (const auto &point : points)
-        point.edit->setValue(wire::FromDeviceUnits(point.value, m_derived.unitFactor, deviceConfig().cellFactor()));
-
-    const auto applyAnalog = [](quint8 flags, QComboBox *source, QComboBox *signal) {
-        source->setCurrentIndex(flags & wire::AnalogFlag::TemperatureSource);
-        const int mode = (flags & wire::AnalogFlag::ModeMask) >> wire::AnalogFlag::ModeShift;
-        if (mode < signal->count())
-            signal->setCurrentIndex(mode);
-    };
-    applyAnalog(block.analog1Flags, ui->CB_analog1_quelle, ui->CB_Analog1Out);
-    applyAnalog(block.analog2Flags, ui->CB_analog2_quelle, ui->CB_Analog2Out);
-
+    m_settings->apply(block);
     UpdatePanel(QStringLiteral("EasyHID1RecvData"));
 }
 

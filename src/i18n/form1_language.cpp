@@ -5,6 +5,7 @@
 #include "ui_Unit1.h"
 
 #include "app/fileversion.h"
+#include "app/settingspages.h"
 #include "i18n/languagefiles.h"
 #include "i18n/languagenames.h"
 #include "i18n/languageswitch.h"
@@ -63,8 +64,6 @@ void TForm1::SprachwahlChange()
 {
     const int selected = ui->Sprachwahl->currentIndex();
     if (selected >= 0) {
-        const int source1 = ui->CB_analog1_quelle->currentIndex();
-        const int source2 = ui->CB_analog2_quelle->currentIndex();
         const QString entry = ui->Sprachwahl->itemText(selected);
         const qsizetype separator = entry.indexOf(QLatin1String(" - "));
         if (separator < 0) {
@@ -76,13 +75,7 @@ void TForm1::SprachwahlChange()
         tavix::i18n::SetDefaultLang(entry.left(separator).toLower(), m_languageCatalogues,
                                     m_environment.programName, m_environment.programDir);
         LanguageIndex = selected;
-        for (QComboBox *box : {ui->CB_analog1_quelle, ui->CB_analog2_quelle}) {
-            box->clear();
-            box->addItem(rs("unit1.rsquellelf"));
-            box->addItem(rs("unit1.rsquelletemp"));
-        }
-        ui->CB_analog1_quelle->setCurrentIndex(source1);
-        ui->CB_analog2_quelle->setCurrentIndex(source2);
+        m_settings->retranslateSources(rs("unit1.rsquellelf"), rs("unit1.rsquelletemp"));
         UpdateScaleLabels();
     }
     setWindowTitle(rs("unit1.rsname") + QLatin1Char(' ') + tavix::ReadFileVersion());

@@ -7,6 +7,7 @@
 
 #include "ui_Unit1.h"
 
+#include "app/settingspages.h"
 #include "app/windowplacement.h"
 #include "compare/configfields.h"
 #include "device/devicelink.h"
@@ -146,7 +147,7 @@ void TForm1::journalFile(journal::Action action, const QString &path, const QByt
     journal::JournalEntry entry = journalEntry(action);
     entry.path = QDir::toNativeSeparators(path);
     entry.sha256 = QString::fromLatin1(sha256);
-    const wire::ConfigBlock shown = wire::configBlockFrom(deviceConfig());
+    const wire::ConfigBlock shown = m_settings->block();
     if (screenBefore) {
         entry.checksumBefore = screenBefore->crc();
         entry.changes = changesOf(*screenBefore, shown);

@@ -6,6 +6,7 @@
 
 #include "app/numbertext.h"
 #include "app/rangetable.h"
+#include "app/settingspages.h"
 #include "device/devicelink.h"
 #include "device/livevalues.h"
 #include "device/wireformat.h"
@@ -78,17 +79,18 @@ tavix::live::ScaleInputs TForm1::scaleInputs() const
     const QWidget *shownPage = ui->PageControl2->currentWidget();
     inputs.size = shownPage->contentsRect().marginsRemoved(ui->LeitwertLayout->contentsMargins()).size();
     inputs.temperatureWidth = ui->Panel_Temperatur->width();
-    inputs.fullScale = m_derived.fullScale;
-    inputs.unitFactor = m_derived.unitFactor;
-    inputs.unitText = m_derived.unitText;
-    inputs.greenFrom = ui->FloatSpinEdit_g_min->value();
-    inputs.greenTo = ui->FloatSpinEdit_g_max->value();
-    inputs.redFrom = ui->FloatSpinEdit_r_min->value();
-    inputs.redTo = ui->FloatSpinEdit_r_max->value();
-    inputs.analog1Source = ui->CB_analog1_quelle->currentIndex();
-    inputs.analog1Signal = ui->CB_Analog1Out->currentIndex();
-    inputs.analog2Source = ui->CB_analog2_quelle->currentIndex();
-    inputs.analog2Signal = ui->CB_Analog2Out->currentIndex();
+    const tavix::DeviceConfig config = m_settings->read();
+    inputs.fullScale = config.derived.fullScale;
+    inputs.unitFactor = config.derived.unitFactor;
+    inputs.unitText = config.derived.unitText;
+    inputs.greenFrom = config.greenFrom;
+    inputs.greenTo = config.greenTo;
+    inputs.redFrom = config.redFrom;
+    inputs.redTo = config.redTo;
+    inputs.analog1Source = config.analog1Source;
+    inputs.analog1Signal = config.analog1Signal;
+    inputs.analog2Source = config.analog2Source;
+    inputs.analog2Signal = config.analog2Signal;
     inputs.ledGreenText = rs("unit1.rsledgr");
     inputs.ledRedText = rs("unit1.rsledrt");
     inputs.analogText = rs("unit1.rsanalog");

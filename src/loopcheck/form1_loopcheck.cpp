@@ -6,6 +6,7 @@
 
 #include "ui_Unit1.h"
 
+#include "app/settingspages.h"
 #include "device/devicelink.h"
 #include "device/forcedoutputs.h"
 #include "device/simulatedtransmitter.h"
@@ -24,13 +25,15 @@ void TForm1::wireLoopCheckControls()
     LoopCheckWindow::Host host;
     host.setup = [this] {
         LoopCheckWindow::Setup setup;
-        const auto signal = [](const QComboBox *box) {
-            return box->currentIndex() == 1 ? loop::Signal::FourTo20 : loop::Signal::ZeroTo20;
+        const tavix::DeviceConfig config = m_settings->read();
+        const tavix::SettingsPages::Shown shown = m_settings->shown();
+        const auto signal = [](int index) {
+            return index == tavix::AnalogSignal::FourTo20mA ? loop::Signal::FourTo20 : loop::Signal::ZeroTo20;
         };
-        setup.outputSignals = {signal(ui->CB_Analog1Out), signal(ui->CB_Analog2Out)};
-        setup.sources = {ui->CB_analog1_quelle->currentText(), ui->CB_analog2_quelle->currentText()};
+        setup.outputSignals = {signal(config.analog1Signal), signal(config.analog2Signal)};
+        setup.sources = {shown.analog1Source, shown.analog2Source};
         setup.device = m_link->knowledge().identity();
-        setup.configChecksum = wire::configBlockFrom(deviceConfig()).crc();
+        setup.configChecksum = m_settings->block().crc();
         return setup;
     };
     host.force = [this](quint8 tenths) { return m_link->outputs().force(tenths); };

@@ -7,6 +7,7 @@
 #include "ui_Unit1.h"
 
 #include "app/fileversion.h"
+#include "app/settingspages.h"
 #include "device/devicelink.h"
 #include "device/wireformat.h"
 #include "i18n/messages.h"
@@ -93,23 +94,25 @@ tavix::report::ReportControls TForm1::reportControls() const
     // As the status bar shows it.
     c.currentFileName = QDir::toNativeSeparators(CurrentFileName);
     c.version = tavix::ReadFileVersion();
-    c.fullScale = m_derived.fullScale;
-    c.unitText = m_derived.unitText;
-    c.zk1 = ui->RB_ZK_1->isChecked();
-    c.zk01 = ui->RB_ZK_01->isChecked();
-    c.zk001 = ui->RB_ZK_001->isChecked();
-    c.cellConstantAdjust = ui->FSE_ZK->value();
-    c.compNatural = ui->RB_TK_NAT->isChecked();
-    c.linearCoefficient = ui->SE_TK_LIN->cleanText();
-    c.ref20 = ui->RB_RT_20->isChecked();
-    c.redMin = ui->FloatSpinEdit_r_min->cleanText();
-    c.redMax = ui->FloatSpinEdit_r_max->cleanText();
-    c.greenMin = ui->FloatSpinEdit_g_min->cleanText();
-    c.greenMax = ui->FloatSpinEdit_g_max->cleanText();
-    c.analog1Source = ui->CB_analog1_quelle->currentIndex();
-    c.analog1Signal = ui->CB_Analog1Out->currentIndex();
-    c.analog2Source = ui->CB_analog2_quelle->currentIndex();
-    c.analog2Signal = ui->CB_Analog2Out->currentIndex();
+    const tavix::DeviceConfig config = m_settings->read();
+    const tavix::SettingsPages::Shown shown = m_settings->shown();
+    c.fullScale = config.derived.fullScale;
+    c.unitText = config.derived.unitText;
+    c.zk1 = config.cellConstant == tavix::CellConstantChoice::ZK1;
+    c.zk01 = config.cellConstant == tavix::CellConstantChoice::ZK01;
+    c.zk001 = config.cellConstant == tavix::CellConstantChoice::ZK001;
+    c.cellConstantAdjust = config.cellConstantAdjust;
+    c.compNatural = config.compNatural;
+    c.linearCoefficient = shown.linearCoefficient;
+    c.ref20 = config.ref20;
+    c.redMin = shown.redFrom;
+    c.redMax = shown.redTo;
+    c.greenMin = shown.greenFrom;
+    c.greenMax = shown.greenTo;
+    c.analog1Source = config.analog1Source;
+    c.analog1Signal = config.analog1Signal;
+    c.analog2Source = config.analog2Source;
+    c.analog2Signal = config.analog2Signal;
     c.sourceConductivity = rs("unit1.rsquellelf");
     c.sourceTemperature = rs("unit1.rsquelletemp");
 
@@ -117,8 +120,8 @@ tavix::report::ReportControls TForm1::reportControls() const
     c.connected = m_link->isConnected();
     if (c.connected)
         c.usbDevice = m_link->knowledge().identity();
-    c.rangeText = ui->CB_Messbereich->currentText();
-    c.configCrc = tavix::wire::configBlockFrom(deviceConfig()).crc();
+    c.rangeText = shown.range;
+    c.configCrc = m_settings->block().crc();
     c.standing = m_link->knowledge().standingOf(c.configCrc);
     if (!CurrentFileName.isEmpty()) {
         c.fileSha256 = m_currentFileSha256;

@@ -234,7 +234,7 @@ private slots:
 
         QVERIFY(buttons[static_cast<int>(after)]->isChecked());
         QCOMPARE((QStringList{buttonLook(buttons[0]), buttonLook(buttons[1]), buttonLook(buttons[2])}), looks);
-        QCOMPARE(form->deviceConfig().cellConstant, after);
+        QCOMPARE(form->settings().read().cellConstant, after);
         QVERIFY(!form->livePolling());
     }
 
@@ -794,14 +794,14 @@ private slots:
         ui->PageControl1->setCurrentWidget(pageOf(ui, widget));
         ui->BtnSchreiben->setFocus(Qt::TabFocusReason);
         switchPollingOn(form); // whatever the focus change to get here did
-        const tavix::wire::ConfigBlock before = tavix::wire::configBlockFrom(form->deviceConfig());
+        const tavix::wire::ConfigBlock before = tavix::wire::configBlockFrom(form->settings().read());
         const QString shown = shownValue(widget);
 
         // Five notches over a control nobody chose: nothing changes.
         turnWheel(widget, 5 * notch);
         QVERIFY(ui->BtnSchreiben->hasFocus());
         QCOMPARE(shownValue(widget), shown);
-        QCOMPARE(tavix::wire::configBlockFrom(form->deviceConfig()), before);
+        QCOMPARE(tavix::wire::configBlockFrom(form->settings().read()), before);
         QVERIFY(form->livePolling());
 
         // With the focus in it, the wheel is the user's choice.

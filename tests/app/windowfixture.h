@@ -7,6 +7,7 @@
 
 #include "app/Unit1.h"
 #include "app/appwindows.h"
+#include "app/settingspages.h"
 #include "device/EasyHID.h"
 #include "device/simulatedtransmitter.h"
 #include "ui_Unit1.h"

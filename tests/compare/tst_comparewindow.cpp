@@ -40,7 +40,7 @@ namespace {
 
 wire::ConfigBlock screenBlock(TForm1 *form)
 {
-    return wire::configBlockFrom(form->deviceConfig());
+    return wire::configBlockFrom(form->settings().read());
 }
 
 // The fields each column differs in from the screen.

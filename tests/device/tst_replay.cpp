@@ -237,7 +237,7 @@ private slots:
                 f.device.setStoredBlock(block);
                 f.ui()->BtnLesen->click();
                 QTRY_VERIFY_WITH_TIMEOUT(!f.windows->form2()->isVisible(), Patience);
-                QVERIFY2(wire::configBlockFrom(f.form1()->deviceConfig()) == block,
+                QVERIFY2(wire::configBlockFrom(f.form1()->settings().read()) == block,
                          qPrintable(u"range %1, cell constant %2"_s.arg(range).arg(int(cell))));
             }
         }

@@ -253,7 +253,7 @@ private slots:
         const QByteArray frame = written.first();
         QCOMPARE(frame.size(), 64);
         QCOMPARE(frame.left(4), QByteArray::fromHex("00423157"));
-        const wire::ConfigBlock shown = wire::configBlockFrom(form->deviceConfig());
+        const wire::ConfigBlock shown = wire::configBlockFrom(form->settings().read());
         QCOMPARE(shown.rangeIndex, quint8(0));
         QCOMPARE(shown.redFrom, 1500000); // 150 mS in 0.1 µS
         QCOMPARE(shown.redTo, 1900000);
@@ -311,7 +311,7 @@ private slots:
         QVERIFY(ui->RB_TK_LIN->isChecked());
         QVERIFY(ui->RB_RT_20->isChecked());
         QCOMPARE(ui->CB_Messbereich->currentText(), u"5.000nS"_s);
-        QCOMPARE(form->derived().unitFactor, 1);
+        QCOMPARE(form->settings().derived().unitFactor, 1);
         QCOMPARE(ui->SE_TK_LIN->value(), 3.0);
         QCOMPARE(ui->FSE_ZK->value(), -1.0);
         QCOMPARE(ui->FloatSpinEdit_r_min->value(), 0.0);
@@ -350,7 +350,7 @@ private slots:
         QVERIFY(!form->livePolling());
         QVERIFY(f.ui()->SB_Autoget->icon().isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!f.windows->form2()->isVisible(), 5000);
-        QCOMPARE(wire::configBlockFrom(form->deviceConfig()), SimulatedTransmitter::startBlock());
+        QCOMPARE(wire::configBlockFrom(form->settings().read()), SimulatedTransmitter::startBlock());
         QVERIFY(form->livePolling());
         QVERIFY(form->pollingTimer().isActive());
         QVERIFY(!f.ui()->SB_Autoget->icon().isNull());
@@ -395,7 +395,7 @@ private slots:
 
         ui->BtnLesen->click();
         QTRY_VERIFY_WITH_TIMEOUT(!f.windows->form2()->isVisible(), 5000);
-        QCOMPARE(form->deviceConfig().cellConstant, after);
+        QCOMPARE(form->settings().read().cellConstant, after);
         QVERIFY(buttons[int(after)]->isChecked());
         QCOMPARE(ui->FloatSpinEdit_r_max->value(), redTo);
         QCOMPARE(ui->FloatSpinEdit_g_max->value(), redTo);
@@ -485,7 +485,7 @@ private slots:
         f.device.setFault(fault);
         QVERIFY(startQuietAndConnect(f));
         TForm1 *form = f.form1();
-        const wire::ConfigBlock before = wire::configBlockFrom(form->deviceConfig());
+        const wire::ConfigBlock before = wire::configBlockFrom(form->settings().read());
         f.ui()->BtnClear->click();
 
         form->findChild<QPushButton *>(button)->click();
@@ -505,7 +505,7 @@ private slots:
         QCOMPARE(dumpedBytes(lines.mid(commandLines, 8)), answer);
         QCOMPARE(lines.mid(commandLines + 8), logLines);
 
-        QCOMPARE(wire::configBlockFrom(form->deviceConfig()), before);
+        QCOMPARE(wire::configBlockFrom(form->settings().read()), before);
         QVERIFY(!form->livePolling());
     }
 
@@ -606,7 +606,7 @@ private slots:
         if (before.endsWith(u"escape"_s))
             QTest::keyClick(dialog, Qt::Key_Escape);
         QCOMPARE(dialog->isVisible(), !title.isEmpty());
-        const wire::ConfigBlock shown = wire::configBlockFrom(form->deviceConfig());
+        const wire::ConfigBlock shown = wire::configBlockFrom(form->settings().read());
         const bool polling = form->livePolling();
         const bool counting = dialog->Timer1.isActive();
         const int linesBefore = int(form->protocolLines().size());
@@ -620,7 +620,7 @@ private slots:
         QCOMPARE(dumpedBytes(lines.mid(linesBefore, 8)), answer);
         QCOMPARE(lines.constLast(), line);
 
-        QCOMPARE(wire::configBlockFrom(form->deviceConfig()), shown);
+        QCOMPARE(wire::configBlockFrom(form->settings().read()), shown);
         QCOMPARE(form->livePolling(), polling);
         QCOMPARE(dialog->isVisible(), !title.isEmpty());
         QCOMPARE(dialog->Timer1.isActive(), counting);
@@ -649,10 +649,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->form()->Log->isHidden(), 5000);
 
         // The read has ended with its error: a good "S" after it is stale.
-        const wire::ConfigBlock shown = wire::configBlockFrom(form->deviceConfig());
+        const wire::ConfigBlock shown = wire::configBlockFrom(form->settings().read());
         f.device.queueRead(bytesOf(wire::configAnswer('S', deviceBlock())));
         QTRY_COMPARE_WITH_TIMEOUT(form->protocolLines().constLast(), Unexpected.arg(u"Config lesen empfangen"_s), 5000);
-        QCOMPARE(wire::configBlockFrom(form->deviceConfig()), shown);
+        QCOMPARE(wire::configBlockFrom(form->settings().read()), shown);
         QVERIFY(dialog->isVisible());
     }
 
@@ -832,7 +832,7 @@ private slots:
         sample.conductivityRaw = conductivity;
         sample.conductivityCompRaw = compensated;
         sample.shunt = 3;
-        const quint16 shownCrc = wire::configBlockFrom(form->deviceConfig()).crc();
+        const quint16 shownCrc = wire::configBlockFrom(form->settings().read()).crc();
         f.device.queueRead(bytesOf(
             wire::measurementAnswer(shownCrc, quint8(modeFlags), quint8(range), sample, 0xBEEF)));
 
@@ -886,7 +886,7 @@ private slots:
         Ui::TForm1 *ui = f.ui();
         choose(ui->CB_Messbereich, 0); // an edit the device does not know of
         const LiveLabels before = liveLabels(ui);
-        const quint16 shownCrc = wire::configBlockFrom(form->deviceConfig()).crc();
+        const quint16 shownCrc = wire::configBlockFrom(form->settings().read()).crc();
 
         // "Messen" on again without writing: the next measurement reveals the mismatch.
         ui->SB_Autoget->click();
@@ -918,7 +918,7 @@ private slots:
         QCOMPARE(dialog->form()->Label1->text(), ReadTitle);
         QCOMPARE(f.device.writtenReports().mid(sentBefore), QList<QByteArray>{commandBuffer("0042015252")});
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 5000);
-        QCOMPARE(wire::configBlockFrom(form->deviceConfig()), SimulatedTransmitter::startBlock());
+        QCOMPARE(wire::configBlockFrom(form->settings().read()), SimulatedTransmitter::startBlock());
     }
 
     void rejectedMeasurementKeepsTheShownValues_data()
@@ -946,7 +946,7 @@ private slots:
         QVERIFY(startQuietAndConnect(f));
         TForm1 *form = f.form1();
         Ui::TForm1 *ui = f.ui();
-        const quint16 shownCrc = wire::configBlockFrom(form->deviceConfig()).crc();
+        const quint16 shownCrc = wire::configBlockFrom(form->settings().read()).crc();
         wire::LiveSample first;
         first.temperatureRaw = 235;
         first.conductivityCompRaw = 5000000;

@@ -228,7 +228,7 @@ private slots:
         auto restore = qScopeGuard([&] { setrlimit(RLIMIT_FSIZE, &old); });
 
         f_write(day, 1500);
-        QTRY_COMPARE_WITH_TIMEOUT(day.f.device.storedBlock(), wire::configBlockFrom(form->deviceConfig()), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(day.f.device.storedBlock(), wire::configBlockFrom(form->settings().read()), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(day.messages.size(), 1, 5000);
         QCOMPARE(form->journal().pendingCount(), 1);
         QFile file(day.f.journalPath());

@@ -34,7 +34,7 @@ QByteArray measurement(TForm1 *form, quint32 compensated, quint16 temperature, q
     sample.conductivityCompRaw = compensated;
     sample.temperatureRaw = temperature;
     QByteArray bytes =
-        bytesOf(wire::measurementAnswer(wire::configBlockFrom(form->deviceConfig()).crc(), 0, 5, sample, 0));
+        bytesOf(wire::measurementAnswer(wire::configBlockFrom(form->settings().read()).crc(), 0, 5, sample, 0));
     bytes[1] = char(length);
     return bytes;
 }
@@ -269,7 +269,7 @@ private slots:
         QVERIFY(showAndConnect(f));
         TForm1 *form = f.form1();
         Ui::TForm1 *ui = f.ui();
-        const quint16 crc = wire::configBlockFrom(form->deviceConfig()).crc();
+        const quint16 crc = wire::configBlockFrom(form->settings().read()).crc();
         wire::LiveSample sample;
         sample.conductivityCompRaw = 5000000;
         sample.temperatureRaw = 250;

@@ -40,7 +40,7 @@ QByteArray measurement(TForm1 *form, quint32 compensated, quint16 temperature)
     sample.conductivityCompRaw = compensated;
     sample.temperatureRaw = temperature;
     const wire::Report report =
-        wire::measurementAnswer(wire::configBlockFrom(form->deviceConfig()).crc(), 0, 5, sample, 0);
+        wire::measurementAnswer(wire::configBlockFrom(form->settings().read()).crc(), 0, 5, sample, 0);
     return QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size()));
 }
 

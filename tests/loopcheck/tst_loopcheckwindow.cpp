@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(entries.first().loopCheck.value(u"outcome"_s).toString(), u"passed"_s);
         QCOMPARE(entries.first().loopCheck.value(u"technician"_s).toString(), u"Anna Berg"_s);
         QCOMPARE(entries.first().product, u"Tavix-2xAnalog (simulated)"_s);
-        QCOMPARE(entries.first().checksumAfter, std::optional<quint16>(wire::configBlockFrom(c.form->deviceConfig()).crc()));
+        QCOMPARE(entries.first().checksumAfter, std::optional<quint16>(wire::configBlockFrom(c.form->settings().read()).crc()));
         QCOMPARE(c.form->latestLoopCheck(), entries.first().loopCheck);
 
         // The CSV export: a line per point and output.

@@ -79,7 +79,7 @@ bool renderTrend(const QDir &folder, SaveWindow save)
     ui->BtnAufzeichnen->click();
     ok &= form->isRecording();
 
-    const quint16 configCrc = wire::configBlockFrom(form->deviceConfig()).crc();
+    const quint16 configCrc = wire::configBlockFrom(form->settings().read()).crc();
     for (int s = 0; s < 135 && ok; ++s) {
         clock = clock.addSecs(1);
         if (s == 60) {

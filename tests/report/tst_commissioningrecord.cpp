@@ -65,7 +65,7 @@ private slots:
         r.file = r.f.dir.filePath(u"Anlagen/Werk Nord/anlage3_zulauf_links.qob"_s);
         QVERIFY(commission(r.f, r.file, u"Anna Berg"_s));
         TForm1 *form = r.f.form1();
-        const quint16 crc = tavix::wire::configBlockFrom(form->deviceConfig()).crc();
+        const quint16 crc = tavix::wire::configBlockFrom(form->settings().read()).crc();
         QCOMPARE(form->knownDeviceBlock()->crc(), crc);
 
         QFile saved(r.file);

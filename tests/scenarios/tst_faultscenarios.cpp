@@ -54,7 +54,7 @@ wire::ConfigBlock deviceBlock()
 
 wire::ConfigBlock shownBlock(const WindowFixture &f)
 {
-    return wire::configBlockFrom(f.form1()->deviceConfig());
+    return wire::configBlockFrom(f.form1()->settings().read());
 }
 
 // Waits until the status bar shows the connection state.
