@@ -10,8 +10,6 @@
 #include "device/devicelink.h"
 #include "device/Unit2.h"
 #include "i18n/messages.h"
-#include "journal/journal.h"
-#include "loopcheck/loopcheckwindow.h"
 #include "report/frreport.h"
 #include "tools/Unit4.h"
 #include "tools/Unit5.h"
@@ -94,7 +92,6 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
     GetTimer.setSingleShot(false);
 
     setupPrompts();
-    m_journalPath = resolveJournalPath();
     wireApplicationControls();
     wireSettingsControls();
     wireLogControls();
@@ -102,9 +99,6 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
     wireLiveControls();
     wireConfigFileControls();
     wireReportControls();
-    wireCompareControls();
-    wireJournalControls();
-    wireLoopCheckControls();
 
     FormCreate();
     StartTimer.start();
@@ -114,9 +108,7 @@ TForm1::~TForm1()
 {
     // Focus moves while the widgets are torn down; the form is gone by then.
     disconnect(m_focusConnection);
-    // A running loop check releases the outputs while the transport runs.
-    delete m_loopCheck;
-    m_loopCheck = nullptr;
+    // A forced current is released while the transport runs.
     releaseOutputsBeforeExit();
     // The transport goes first, while the status bar its last event writes to
     // still exists.
@@ -130,8 +122,6 @@ void TForm1::attachWindows(TForm2 *form2, TForm3 *form3, TForm4 *form4, TForm5 *
     Form3 = form3;
     Form4 = form4;
     Form5 = form5;
-    if (Form2)
-        connect(Form2, &TForm2::transferAbandoned, m_link, &tavix::device::DeviceLink::abandonTransfer);
 }
 
 void TForm1::setupStatusBar()
@@ -267,8 +257,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     }
     confirmPendingEdit();
     // A loop check ends with its release while the device is still reachable.
-    if (m_loopCheck)
-        m_loopCheck->close();
+    emit closing();
     releaseOutputsBeforeExit();
     FormClose();
     event->accept();
@@ -286,8 +275,7 @@ void TForm1::FormClose()
 void TForm1::endSession()
 {
     // No window may hold this up: a template being edited stays unsaved.
-    if (m_loopCheck)
-        m_loopCheck->close();
+    emit closing();
     releaseOutputsBeforeExit();
     FormClose();
 }
@@ -329,6 +317,12 @@ void TForm1::ApplyLivePolling()
 void TForm1::StopLivePolling()
 {
     setLivePolling(false);
+}
+
+void TForm1::transferDone()
+{
+    if (ServiceLevel == 0)
+        setLivePolling(true);
 }
 
 void TForm1::setLivePolling(bool on)

@@ -38,9 +38,6 @@ namespace tavix::report { struct ReportControls; }
 namespace tavix::compare { enum class Field; }
 namespace tavix::journal { class Journal; struct JournalEntry; enum class Action; }
 class TfrReport;
-class CompareWindow;
-class JournalWindow;
-class LoopCheckWindow;
 
 class TForm1 : public QMainWindow
 {
@@ -66,6 +63,9 @@ public:
     bool livePolling() const { return LivePolling; }
     // LivePolling := on, then ApplyLivePolling.
     void setLivePolling(bool on);
+    // A configuration transfer ended well: at service level 0 live polling
+    // comes back on.
+    void transferDone();
     QString currentFileName() const { return CurrentFileName; }
     QString lastReportText() const { return LastReportText; }
     double liveTemperature() const { return LiveTemperature; }
@@ -284,68 +284,25 @@ private:
     QString askRecordingPath();
     tavix::live::TrendRecorder m_trendRecorder;
 
-    // Comparison of screen, device and file (src/compare).
-public:
-    CompareWindow *compareWindow() const { return m_compare; }
-    // Opens "Vergleichen"; readDevice also reads the device's configuration.
-    void showComparison(bool readDevice);
-    // The device's configuration as far as this program knows it: read,
-    // written, or read for the comparison since the device was connected,
-    // and not contradicted by a measurement since.
-    const std::optional<tavix::wire::ConfigBlock> &knownDeviceBlock() const;
-public slots:
-    void Vergleichen1Click();
-private:
-    void wireCompareControls();
-    QString startCompareRead();
-    // What the device holds, or that it is not known any more and why.
-    CompareWindow *m_compare = nullptr;
-
-    // The loop check of the analog outputs (src/loopcheck).
-public:
-    LoopCheckWindow *loopCheckWindow() const;
-    // The latest check of the connected device in the journal: its record;
-    // empty when there is none.
-    QJsonObject latestLoopCheck() const;
-public slots:
-    void BtnSchleifentestClick();
-private:
-    void wireLoopCheckControls();
-    QPointer<LoopCheckWindow> m_loopCheck; // a test may destroy it
-    bool m_pollingBeforeLoopCheck = false;
-    QString m_lastTechnician;
-    // A check of this connection: for a device without a serial number the
-    // only one that surely was this device's.
-    std::optional<tavix::journal::JournalEntry> m_connectionLoopCheck;
-
-    // The change journal (src/journal): a write, a read, opening and saving a
-    // configuration file each append an entry.
-public:
-    tavix::journal::Journal &journal() { return *m_journal; }
-    JournalWindow *journalWindow() const { return m_journalWindow; }
-public slots:
-    void Journal1Click();
-private:
-    void wireJournalControls();
-    tavix::journal::JournalEntry journalEntry(tavix::journal::Action action) const;
-    void appendToJournal(tavix::journal::JournalEntry entry);
-    // The entries: what the device held and now holds; what the screen
-    // showed before a read or an opened file and shows now; a saved file.
-    void journalWrite(const tavix::wire::ConfigBlock &written, const std::optional<tavix::wire::ConfigBlock> &before,
-                      std::optional<quint16> reportedBefore);
-    void journalRead(const tavix::wire::ConfigBlock &screenBefore, const tavix::wire::ConfigBlock &read);
-    void journalFile(tavix::journal::Action action, const QString &path, const QByteArray &sha256,
-                     const std::optional<tavix::wire::ConfigBlock> &screenBefore);
-    std::unique_ptr<tavix::journal::Journal> m_journal;
-    JournalWindow *m_journalWindow = nullptr;
-    QTimer m_journalRetry;
+    // What the screen's configuration went through, for whoever records it
+    // (the journal): a file opened or saved, the device's configuration shown.
+signals:
+    void configurationFileOpened(const QString &path, const QByteArray &sha256,
+                                 const tavix::wire::ConfigBlock &screenBefore);
+    void configurationFileSaved(const QString &path, const QByteArray &sha256);
+    void deviceConfigurationShown(const tavix::wire::ConfigBlock &screenBefore, const tavix::wire::ConfigBlock &read);
+    // The program is about to end: windows that force outputs end first.
+    void closing();
 
     // The report's commissioning record (src/report): where the screen's
     // configuration stands with the device, and the current file as the
     // screen took it or gave it.
 public:
-    std::optional<tavix::journal::JournalEntry> latestLoopCheckEntry() const;
+    // The latest loop check of the connected device, as the journal keeps it.
+    using LoopCheckSource = std::function<std::optional<tavix::journal::JournalEntry>()>;
+    void setLatestLoopCheck(LoopCheckSource source) { m_latestLoopCheck = std::move(source); }
 private:
+    LoopCheckSource m_latestLoopCheck;
     void noteCurrentFile(const QByteArray &sha256, quint16 fileCrc);
     QString m_currentFileSha256;
     quint16 m_currentFileCrc = 0;
@@ -367,7 +324,6 @@ private:
     void applyServiceLevel();
     void FillLanguageList();
     void showReception(const tavix::device::Reception &reception, const QString &reportText);
-    void showDeviceBlock();
     void sendOutputTest(quint8 tenthsOfMilliAmp);
     void showProgress(const QString &title);
     void applyReadConfiguration(const tavix::wire::ConfigBlock &block);
@@ -395,9 +351,6 @@ private:
     QLabel *m_forcedPanel = nullptr;
     QTimer m_forcedNotice;
     void showForcedOutputs();
-    // The change journal's file; a note of forced outputs lies beside it.
-    QString m_journalPath;
-    QString resolveJournalPath();
 
     tavix::SettingsPages *m_settings = nullptr;
     QLabel *m_statusPanels[4] = {};

@@ -1,21 +1,30 @@
 #pragma once
 
 // Creates the program's five windows in their fixed order and frees them at
-// the end. main() and the window tests share it, so both see the same wiring.
+// the end, and wires the program in one place: the dialogs to the main
+// window, the journal, the comparison and the loop check to the device link
+// and the settings. The windows of the comparison, the journal and the loop
+// check are made on first use. main() and the window tests share it, so both
+// see the same wiring.
 
 #include "app/registry.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 
 namespace tavix::device { class HidPort; }
+namespace tavix::journal { class JournalRecorder; }
 
 class TForm1;
 class TForm2;
 class TForm3;
 class TForm4;
 class TForm5;
+class CompareWindow;
+class JournalWindow;
+class LoopCheckWindow;
 
 namespace tavix {
 
@@ -48,6 +57,15 @@ public:
     TForm4 *form4() const { return m_form4.get(); }
     TForm5 *form5() const { return m_form5.get(); }
 
+    journal::JournalRecorder &journal() const { return *m_journal; }
+    // Made on first use.
+    CompareWindow *compareWindow();
+    JournalWindow *journalWindow();
+    LoopCheckWindow *loopCheckWindow();
+
+    // "Vergleichen"; readDevice also reads the device's configuration.
+    void showComparison(bool readDevice);
+
     // How the program ends when it is not closed by the user: a signal
     // (SIGTERM at logout or shutdown, SIGINT, SIGHUP) quits it, the session's
     // end (the session manager's request on Windows and X11) and any other
@@ -55,11 +73,21 @@ public:
     void endWithTheSession(ShutdownSignals &shutdown);
 
 private:
+    // Each in the folder of its subsystem.
+    void wireDialogs();
+    void wireJournal();
+    void wireComparison();
+    void wireLoopCheck();
+
     std::unique_ptr<TForm1> m_form1;
     std::unique_ptr<TForm2> m_form2;
     std::unique_ptr<TForm3> m_form3;
     std::unique_ptr<TForm4> m_form4;
     std::unique_ptr<TForm5> m_form5;
+    std::unique_ptr<journal::JournalRecorder> m_journal;
+    QPointer<CompareWindow> m_compare;
+    QPointer<JournalWindow> m_journalWindow;
+    QPointer<LoopCheckWindow> m_loopCheck;
 };
 
 } // namespace tavix

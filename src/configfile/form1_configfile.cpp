@@ -66,7 +66,7 @@ void TForm1::SaveAs(const QString &chosenPath)
     ui->Speichern1->setEnabled(true);
     statusPanel(1)->setText(QDir::toNativeSeparators(CurrentFileName));
     noteCurrentFile(sha256, m_settings->block().crc());
-    journalFile(tavix::journal::Action::Save, path, sha256, std::nullopt);
+    emit configurationFileSaved(path, sha256);
 }
 
 void TForm1::ffnen1Click()
@@ -106,5 +106,5 @@ void TForm1::ffnen1Click()
     fileOwn.measureResistance = m_settings->read().measureResistance; // not kept in files
     fileOwn.derived = tavix::applyRangeRules(fileOwn.rangeIndex, fileOwn.cellConstant, m_settings->derived()).derived;
     noteCurrentFile(loaded.sha256, tavix::wire::configBlockFrom(fileOwn).crc());
-    journalFile(tavix::journal::Action::Open, path, loaded.sha256, screenBefore);
+    emit configurationFileOpened(path, loaded.sha256, screenBefore);
 }

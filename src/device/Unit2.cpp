@@ -2,14 +2,12 @@
 
 #include "ui_Unit2.h"
 
-#include "app/Unit1.h"
 #include "i18n/languageswitch.h"
 #include "i18n/messages.h"
 
 using tavix::i18n::rs;
 
-TForm2::TForm2(TForm1 *mainWindow, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm2>()), m_mainWindow(mainWindow)
+TForm2::TForm2(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm2>())
 {
     ui->setupUi(this);
     setModal(false);
@@ -27,7 +25,7 @@ TForm2::~TForm2() = default;
 
 void TForm2::StartProgress(const QString &Title)
 {
-    m_mainWindow->StopLivePolling();
+    emit progressStarted();
     TickCount = 0;
     ui->ProgressBar1->setValue(0);
     Timer1.start();
@@ -51,8 +49,7 @@ void TForm2::FinishOk()
 {
     Timer1.stop();
     close();
-    if (m_mainWindow->serviceLevel() == 0)
-        m_mainWindow->setLivePolling(true);
+    emit progressFinished();
 }
 
 void TForm2::FinishError(const QString &Text)

@@ -9,8 +9,6 @@
 #include <memory>
 
 namespace Ui { class TForm2; }
-class TForm1;
-
 class TForm2 : public QDialog
 {
     Q_OBJECT
@@ -20,7 +18,7 @@ public:
     // The error Log keeps this many newest lines.
     static constexpr int LogMaxLines = 1000;
 
-    explicit TForm2(TForm1 *mainWindow, QWidget *parent = nullptr);
+    explicit TForm2(QWidget *parent = nullptr);
     ~TForm2() override;
 
     void StartProgress(const QString &Title);
@@ -36,6 +34,10 @@ signals:
     // The user closed the dialog: the transfer is given up, and an answer
     // arriving afterwards finishes nothing.
     void transferAbandoned();
+    // A transfer started (live polling goes off), and ended well (it may
+    // come back on).
+    void progressStarted();
+    void progressFinished();
 
 public slots:
     void Timer1Timer();
@@ -46,5 +48,4 @@ protected:
 
 private:
     std::unique_ptr<Ui::TForm2> ui;
-    TForm1 *m_mainWindow;
 };

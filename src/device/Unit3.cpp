@@ -2,12 +2,9 @@
 
 #include "ui_Unit3.h"
 
-#include "app/Unit1.h"
 #include "i18n/languageswitch.h"
-#include "ui_Unit1.h"
 
-TForm3::TForm3(TForm1 *mainWindow, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm3>()), m_mainWindow(mainWindow)
+TForm3::TForm3(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm3>())
 {
     ui->setupUi(this);
     setModal(false);
@@ -32,13 +29,13 @@ void TForm3::Button1Click()
 
 void TForm3::Button2Click()
 {
-    m_mainWindow->form()->BtnLesen->click();
+    emit readRequested();
     close();
 }
 
 void TForm3::Button3Click()
 {
-    m_mainWindow->showComparison(true);
+    emit differencesRequested();
     close();
 }
 

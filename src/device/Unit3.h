@@ -8,14 +8,12 @@
 #include <memory>
 
 namespace Ui { class TForm3; }
-class TForm1;
-
 class TForm3 : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TForm3(TForm1 *mainWindow, QWidget *parent = nullptr);
+    explicit TForm3(QWidget *parent = nullptr);
     ~TForm3() override;
 
     // Shows the warning, or brings it to the front when it is already shown.
@@ -30,10 +28,15 @@ public slots:
     void Button3Click();
     void Label1Click();
 
+signals:
+    // "Konfig Lesen": the device's configuration onto the screen.
+    void readRequested();
+    // "Unterschiede zeigen": the comparison with the device, read anew.
+    void differencesRequested();
+
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TForm3> ui;
-    TForm1 *m_mainWindow;
 };

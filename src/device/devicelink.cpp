@@ -7,7 +7,7 @@
 namespace tavix::device {
 
 DeviceLink::DeviceLink(HidPort &port, const QString &forcedNotePath, QObject *parent)
-    : QObject(parent), m_hid(std::make_unique<TEasyHID>(port))
+    : QObject(parent), m_port(port), m_hid(std::make_unique<TEasyHID>(port))
 {
     m_hid->setObjectName(QStringLiteral("EasyHID1"));
     m_hid->USBSettings().setVID(wire::VendorId);

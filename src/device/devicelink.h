@@ -36,6 +36,8 @@ public:
 
     // The transport, under the name the program has always given it.
     TEasyHID &transport() const { return *m_hid; }
+    // The backend under it: hidapi, or the simulated transmitter.
+    HidPort &port() const { return m_port; }
     // Starts the reader thread.
     void start();
 
@@ -103,6 +105,7 @@ private:
     void connectionEvent(bool connected);
     bool send(const wire::Report &command);
 
+    HidPort &m_port;
     std::unique_ptr<TEasyHID> m_hid;
     TransferSession m_session;
     std::optional<wire::ConfigBlock> m_sentBlock; // the write waiting for its answer

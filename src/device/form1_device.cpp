@@ -7,7 +7,6 @@
 
 #include "app/numbertext.h"
 #include "app/settingspages.h"
-#include "compare/comparewindow.h"
 #include "device/EasyHID.h"
 #include "device/devicelink.h"
 #include "device/Unit2.h"
@@ -15,7 +14,6 @@
 #include "device/transfersession.h"
 #include "device/wireformat.h"
 #include "i18n/messages.h"
-#include "loopcheck/loopcheckwindow.h"
 
 #include <QDebug>
 #include <QDir>
@@ -41,18 +39,14 @@ void TForm1::wireDeviceControls()
 {
     using tavix::device::DeviceLink;
     using tavix::device::ForcedOutputs;
-    const QString note = QFileInfo(m_journalPath).dir().filePath(QStringLiteral("outputs-forced.json"));
+    // The note of a forced output lies beside the journal.
+    const QString note = QFileInfo(m_environment.journalPath).dir().filePath(QStringLiteral("outputs-forced.json"));
     m_link = new DeviceLink(*m_environment.port, note, this);
     // A measurement counts only with the checksum of the settings shown.
     m_link->setScreenCommand([this] { return wire::BuildConfigFrame(m_settings->read()); });
     connect(m_link, &DeviceLink::statusText, this, &TForm1::EasyHID1ShowStatus);
     connect(m_link, &DeviceLink::connectionChanged, this, &TForm1::EasyHID1ConnectionEvent);
     connect(m_link, &DeviceLink::reportReceived, this, &TForm1::showReception);
-    connect(m_link, &DeviceLink::writeConfirmed, this, [this](const wire::ConfigBlock &written,
-                                                              const std::optional<wire::ConfigBlock> &before,
-                                                              std::optional<quint16> reportedBefore) {
-        journalWrite(written, before, reportedBefore);
-    });
     connect(m_link, &DeviceLink::transferFinished, this, [this] {
         if (Form2)
             Form2->FinishOk();
@@ -61,28 +55,15 @@ void TForm1::wireDeviceControls()
         // The screen before is taken now: the dialog's closing changes nothing on it.
         const wire::ConfigBlock screenBefore = m_settings->block();
         applyReadConfiguration(block);
-        journalRead(screenBefore, block);
+        emit deviceConfigurationShown(screenBefore, block);
     });
     connect(m_link, &DeviceLink::transferFailed, this, [this](tavix::device::Transfer transfer, const QString &text) {
-        if (transfer == tavix::device::Transfer::Compare) {
-            if (m_compare)
-                m_compare->deviceReadFailed(QString(text).replace(QChar(13), QLatin1Char('\n')));
-        } else if (Form2) {
+        if (transfer != tavix::device::Transfer::Compare && Form2)
             Form2->FinishError(text);
-        }
-    });
-    connect(m_link, &DeviceLink::transferLost, this, [this](tavix::device::Transfer transfer) {
-        if (transfer == tavix::device::Transfer::Compare && m_compare)
-            m_compare->deviceReadFailed(rs("compare.rsgetrennt"));
-    });
-    connect(m_link, &DeviceLink::transferTimedOut, this, [this](tavix::device::Transfer transfer) {
-        if (transfer == tavix::device::Transfer::Compare && m_compare)
-            m_compare->deviceReadFailed(rs("compare.rskeineantwort"));
     });
     connect(m_link, &DeviceLink::sampleRejected, this, [this] { noteTrendGap(tavix::live::TrendGap::Rejected); });
     connect(m_link, &DeviceLink::mismatch, this, &TForm1::showMismatch);
     connect(m_link, &DeviceLink::sampleAccepted, this, &TForm1::showAcceptedSample);
-    connect(m_link, &DeviceLink::deviceBlockChanged, this, &TForm1::showDeviceBlock);
 
     connect(ui->BtnLesen, &QPushButton::clicked, this, &TForm1::BtnLesenClick);
     connect(ui->BtnSchreiben, &QPushButton::clicked, this, &TForm1::BtnSchreibenClick);
@@ -119,15 +100,9 @@ void TForm1::wireDeviceControls()
             break;
         }
         case ForcedOutputs::Release::OnReturn:
-            if (m_loopCheck)
-                m_loopCheck->deviceConnected(true);
-            break;
         case ForcedOutputs::Release::Retried:
-            if (m_loopCheck)
-                m_loopCheck->releaseSent();
-            break;
         case ForcedOutputs::Release::Sent:
-            break;
+            break; // a loop check says so in its window
         }
     });
 }
@@ -163,34 +138,13 @@ void TForm1::EasyHID1ShowStatus(const QString &Status)
 
 void TForm1::EasyHID1ConnectionEvent(bool Connectstate)
 {
-    ui->BtnSchleifentest->setEnabled(Connectstate);
-    m_connectionLoopCheck.reset();
     if (Connectstate) {
         statusPanel(2)->setText(rs("unit1.rsusb_verbunden"));
         statusPanel(3)->setText(m_link->knowledge().identity().product);
     } else {
-        if (m_loopCheck)
-            m_loopCheck->deviceDisconnected();
         statusPanel(2)->setText(rs("unit1.rsusb_getrennt"));
         statusPanel(3)->clear();
         noteTrendGap(tavix::live::TrendGap::Unplugged);
-    }
-}
-
-void TForm1::showDeviceBlock()
-{
-    if (!m_compare)
-        return;
-    const tavix::device::DeviceKnowledge &knowledge = m_link->knowledge();
-    if (knowledge.block()) {
-        m_compare->deviceRead(*knowledge.block());
-        return;
-    }
-    using Unknown = tavix::device::DeviceKnowledge::Unknown;
-    switch (knowledge.whyUnknown()) {
-    case Unknown::NotRead: m_compare->deviceUnknown(rs("compare.rsnichtgelesen")); break;
-    case Unknown::Unplugged: m_compare->deviceUnknown(rs("compare.rsgetrennt")); break;
-    case Unknown::Changed: m_compare->deviceUnknown(rs("compare.rsveraltet")); break;
     }
 }
 

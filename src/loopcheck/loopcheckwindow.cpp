@@ -46,16 +46,22 @@ QString errorText(const loop::OutputResult &r)
 
 } // namespace
 
-LoopCheckWindow::LoopCheckWindow(Host host, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::LoopCheckWindow>()), m_host(std::move(host))
+LoopCheckWindow::LoopCheckWindow(tavix::device::ForcedOutputs &outputs, Host host, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::LoopCheckWindow>()), m_outputs(outputs), m_run(outputs),
+      m_host(std::move(host))
 {
     ui->setupUi(this);
     // While the outputs are forced nothing else may send to the device or
     // change what is being checked.
     setWindowModality(Qt::ApplicationModal);
-    m_timer = new QTimer(this);
-    m_timer->setInterval(TickMs);
-    connect(m_timer, &QTimer::timeout, this, &LoopCheckWindow::tick);
+
+    connect(&m_run, &loop::LoopCheckRun::pointForced, this, &LoopCheckWindow::clearReadings);
+    connect(&m_run, &loop::LoopCheckRun::changed, this, &LoopCheckWindow::showRun);
+    connect(&m_run, &loop::LoopCheckRun::releasedAfterwards, this, [this](tavix::device::ForcedOutputs::Release how) {
+        m_afterwards = how == tavix::device::ForcedOutputs::Release::OnReturn ? rs("loop.rszurueckfrei")
+                                                                               : rs("loop.rsfreigegeben");
+        ui->LabelStatus->setText(m_afterwards);
+    });
 
     connect(ui->BtnStart, &QPushButton::clicked, this, &LoopCheckWindow::BtnStartClick);
     connect(ui->BtnWeiter, &QPushButton::clicked, this, &LoopCheckWindow::BtnWeiterClick);
@@ -78,14 +84,13 @@ LoopCheckWindow::LoopCheckWindow(Host host, QWidget *parent)
     m_prompts.showMessage = [this](const QString &text) {
         QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text);
     };
-    setState(State::Idle);
+    showRun();
 }
 
 LoopCheckWindow::~LoopCheckWindow()
 {
-    // The owner destroys the window while the device can still be reached.
-    if (running())
-        finish(true);
+    // Ended while the window's parts still exist; the run sends the release.
+    m_run.abandon();
 }
 
 void LoopCheckWindow::setPrompts(const Prompts &answers)
@@ -102,11 +107,7 @@ void LoopCheckWindow::showCheck()
         showOutputs();
         if (ui->Techniker->text().isEmpty())
             ui->Techniker->setText(m_host.lastTechnician());
-        if (m_state == State::Done) {
-            // A finished check stays on view until the next one starts.
-        } else {
-            setState(State::Idle);
-        }
+        // A finished check stays on view until the next one starts.
     }
     tavix::showOver(this, parentWidget());
 }
@@ -116,9 +117,9 @@ void LoopCheckWindow::showOutputs()
     // A running check keeps the outputs it started with.
     std::array<loop::Signal, 2> outputSignals{};
     std::array<QString, 2> sources;
-    if (running() && m_check) {
-        outputSignals = m_check->outputSignals();
-        sources = m_record.sources;
+    if (running() && check()) {
+        outputSignals = check()->outputSignals();
+        sources = m_run.record().sources;
     } else {
         const Setup setup = m_host.setup();
         outputSignals = setup.outputSignals;
@@ -130,9 +131,8 @@ void LoopCheckWindow::showOutputs()
 
 QString LoopCheckWindow::forcedText() const
 {
-    if (!m_check || m_check->finished())
-        return QString();
-    return rs("loop.rsfest").arg(milliAmp(m_check->points().at(m_check->current()).milliAmp));
+    const std::optional<double> point = m_run.pointMilliAmp();
+    return point ? rs("loop.rsfest").arg(milliAmp(*point)) : QString();
 }
 
 void LoopCheckWindow::BtnStartClick()
@@ -144,59 +144,15 @@ void LoopCheckWindow::BtnStartClick()
         ui->Techniker->setFocus();
         return;
     }
-    const Setup setup = m_host.setup();
-    m_check = std::make_unique<loop::LoopCheck>(setup.outputSignals, ui->Toleranz->value());
-    m_record = {};
-    m_record.technician = ui->Techniker->text().trimmed();
-    m_record.settlingSeconds = ui->Einschwingzeit->value();
-    m_record.sources = setup.sources;
-    m_record.device = setup.device;
-    m_record.configChecksum = setup.configChecksum;
-    m_host.started();
-    showTable();
-    forcePoint();
-}
-
-void LoopCheckWindow::forcePoint()
-{
-    clearReadings();
-    if (!m_host.force(m_check->currentTenths())) {
-        // The last point's current may still be on the outputs.
-        m_host.release();
-        m_forced = false;
-        pause(rs("loop.rssendefehler"));
-        return;
-    }
-    m_forced = true;
-    m_ticksLeft = int(std::lround(ui->Einschwingzeit->value() * 1000.0 / TickMs));
-    setState(State::Settling);
-    if (m_ticksLeft <= 0)
-        tick();
-    else
-        m_timer->start();
-}
-
-void LoopCheckWindow::tick()
-{
-    if (m_state != State::Settling) {
-        m_timer->stop();
-        return;
-    }
-    if (--m_ticksLeft > 0) {
-        showStatus();
-        return;
-    }
-    m_timer->stop();
-    setState(State::Reading);
-    const loop::Point &p = m_check->points().at(m_check->current());
-    (p.checked[0] ? ui->Messwert1 : ui->Messwert2)->setFocus();
+    m_afterwards.clear();
+    m_run.start(m_host.setup(), ui->Techniker->text().trimmed(), ui->Einschwingzeit->value(), ui->Toleranz->value());
 }
 
 void LoopCheckWindow::BtnWeiterClick()
 {
-    if (m_state != State::Reading)
+    if (state() != State::Reading)
         return;
-    const loop::Point &p = m_check->points().at(m_check->current());
+    const loop::Point &p = check()->points().at(check()->current());
     std::array<std::optional<double>, 2> readings;
     bool ok = true;
     QLineEdit *const fields[2] = {ui->Messwert1, ui->Messwert2};
@@ -213,101 +169,34 @@ void LoopCheckWindow::BtnWeiterClick()
         }
         readings[o] = typed.value;
     }
-    if (!ok || !m_check->record(readings))
-        return;
-    showTable();
-    if (m_check->finished())
-        finish(false);
-    else
-        forcePoint();
+    if (ok)
+        m_run.enter(readings);
 }
 
 void LoopCheckWindow::BtnWiederholenClick()
 {
-    if (m_state != State::Reading && m_state != State::Settling && m_state != State::Paused)
-        return;
-    m_timer->stop();
-    forcePoint();
+    m_run.repeat();
 }
 
 void LoopCheckWindow::BtnUeberspringenClick()
 {
-    if (!running())
-        return;
-    m_timer->stop();
-    m_check->skip();
-    showTable();
-    if (m_check->finished())
-        finish(false);
-    else if (m_state == State::Paused)
-        pause(m_pauseText); // the next point waits for "Wiederholen" too
-    else
-        forcePoint();
+    m_run.skip();
 }
 
 void LoopCheckWindow::BtnAbbrechenClick()
 {
-    if (running())
-        finish(true);
-}
-
-void LoopCheckWindow::finish(bool abandoned)
-{
-    m_timer->stop();
-    // The release goes out whatever the state: a current may be forced.
-    m_host.release();
-    m_forced = false;
-    if (abandoned)
-        m_check->abandon();
-    m_record.time = QDateTime::currentDateTime();
-    showTable();
-    setState(State::Done);
-    m_host.ended(*m_check, m_record);
-}
-
-void LoopCheckWindow::pause(const QString &why)
-{
-    m_timer->stop();
-    m_pauseText = why;
-    setState(State::Paused);
-}
-
-void LoopCheckWindow::deviceDisconnected()
-{
-    // A current forced before may still be on the outputs of a device with
-    // its own supply; the host releases it when the device is back.
-    m_forced = false;
-    if (running())
-        pause(rs("loop.rsgetrennt"));
-}
-
-void LoopCheckWindow::releaseSent()
-{
-    if (!running())
-        ui->LabelStatus->setText(rs("loop.rsfreigegeben"));
-}
-
-void LoopCheckWindow::deviceConnected(bool released)
-{
-    if (!released)
-        return;
-    if (running() && m_check && !m_check->finished())
-        pause(rs("loop.rszurueck").arg(milliAmp(m_check->points().at(m_check->current()).milliAmp)));
-    else
-        ui->LabelStatus->setText(rs("loop.rszurueckfrei"));
+    m_run.abandon();
 }
 
 void LoopCheckWindow::closeEvent(QCloseEvent *event)
 {
-    if (running())
-        finish(true);
+    m_run.abandon();
     QDialog::closeEvent(event);
 }
 
 void LoopCheckWindow::done(int result)
 {
-    if (running())
-        finish(true);
+    m_run.abandon();
     QDialog::done(result);
 }
 
@@ -315,16 +204,17 @@ void LoopCheckWindow::hideEvent(QHideEvent *event)
 {
     // A window the system hides (its owner minimised) is still open; one
     // hidden by the program is gone for the user.
-    if (!event->spontaneous() && running())
-        finish(true);
+    if (!event->spontaneous())
+        m_run.abandon();
     QDialog::hideEvent(event);
 }
 
-void LoopCheckWindow::setState(State state)
+void LoopCheckWindow::showRun()
 {
-    m_state = state;
-    const bool reading = state == State::Reading;
-    const loop::Point *p = m_check && !m_check->finished() ? &m_check->points().at(m_check->current()) : nullptr;
+    const State now = state();
+    const std::optional<double> point = m_run.pointMilliAmp();
+    const bool reading = now == State::Reading;
+    const loop::Point *p = check() && !check()->finished() ? &check()->points().at(check()->current()) : nullptr;
     ui->Messwert1->setEnabled(reading && p && p->checked[0]);
     ui->Messwert2->setEnabled(reading && p && p->checked[1]);
     ui->BtnStart->setEnabled(!running());
@@ -332,39 +222,54 @@ void LoopCheckWindow::setState(State state)
     ui->BtnWiederholen->setEnabled(running());
     ui->BtnUeberspringen->setEnabled(running());
     ui->BtnAbbrechen->setEnabled(running());
-    ui->BtnCsv->setEnabled(state == State::Done);
+    ui->BtnCsv->setEnabled(now == State::Done);
     ui->Techniker->setEnabled(!running());
     ui->Einschwingzeit->setEnabled(!running());
     ui->Toleranz->setEnabled(!running());
+    // The table changes with the point and with the end.
+    if (now != m_shown || point != m_shownPoint)
+        showTable();
+    if (reading && m_shown != State::Reading && p)
+        (p->checked[0] ? ui->Messwert1 : ui->Messwert2)->setFocus();
+    m_shown = now;
+    m_shownPoint = point;
     showStatus();
 }
 
 void LoopCheckWindow::showStatus()
 {
+    using Pause = loop::LoopCheckRun::Pause;
     QString text;
-    switch (m_state) {
+    switch (state()) {
     case State::Idle:
-        text = rs("loop.rsbereit");
+        text = m_afterwards.isEmpty() ? rs("loop.rsbereit") : m_afterwards;
         break;
     case State::Settling:
-        text = rs("loop.rseinschwingen")
-                   .arg(forcedText(), tavix::formatNumber(std::ceil(m_ticksLeft * TickMs / 100.0) / 10.0, 1));
+        text = rs("loop.rseinschwingen").arg(forcedText(), tavix::formatNumber(m_run.settlingLeft(), 1));
         break;
     case State::Reading:
         text = rs("loop.rsablesen").arg(forcedText());
         break;
     case State::Paused:
-        text = m_pauseText;
+        switch (m_run.pause()) {
+        case Pause::NotSent: text = rs("loop.rssendefehler"); break;
+        case Pause::Unplugged: text = rs("loop.rsgetrennt"); break;
+        case Pause::Returned: text = rs("loop.rszurueck").arg(milliAmp(m_run.pointMilliAmp().value_or(0))); break;
+        case Pause::None: break;
+        }
         break;
     case State::Done:
-        text = m_check && m_check->abandoned() ? rs("loop.rsabgebrochen") : rs("loop.rsfreigegeben");
+        if (!m_afterwards.isEmpty())
+            text = m_afterwards;
+        else
+            text = check() && check()->abandoned() ? rs("loop.rsabgebrochen") : rs("loop.rsfreigegeben");
         break;
     }
     ui->LabelStatus->setText(text);
 
     // Beside each field: why it is closed at this point, or what the
     // simulated meter shows.
-    const loop::Point *p = m_check && !m_check->finished() && running() ? &m_check->points().at(m_check->current())
+    const loop::Point *p = check() && !check()->finished() && running() ? &check()->points().at(check()->current())
                                                                          : nullptr;
     QLabel *const hints[2] = {ui->Hinweis1, ui->Hinweis2};
     for (int o = 0; o < 2; ++o) {
@@ -372,13 +277,13 @@ void LoopCheckWindow::showStatus()
             hints[o]->clear();
         } else if (!p->checked[o]) {
             hints[o]->setText(rs("loop.rsnichtgeprueft"));
-        } else if (m_state == State::Reading && m_host.simulatedMeter && hints[o]->text().isEmpty()) {
+        } else if (state() == State::Reading && m_host.simulatedMeter && hints[o]->text().isEmpty()) {
             if (const std::optional<double> shown = m_host.simulatedMeter(o + 1))
                 hints[o]->setText(rs("loop.rssimuliert").arg(tavix::formatNumber(*shown, 3)));
         }
     }
-    ui->LabelErgebnis->setText(m_state == State::Done && m_check
-                                   ? rs("loop.rsgesamt").arg(loop::outcomeText(m_check->outcome()))
+    ui->LabelErgebnis->setText(state() == State::Done && check()
+                                   ? rs("loop.rsgesamt").arg(loop::outcomeText(check()->outcome()))
                                    : QString());
 }
 
@@ -396,7 +301,7 @@ void LoopCheckWindow::showTable()
     table->setHorizontalHeaderLabels({rs("loop.rspunkt"), rs("loop.rsausgang").arg(1), rs("loop.rsfehlerspalte"),
                                       rs("loop.rsergebnis"), rs("loop.rsausgang").arg(2), rs("loop.rsfehlerspalte"),
                                       rs("loop.rsergebnis")});
-    const QList<loop::Point> points = m_check ? m_check->points() : QList<loop::Point>();
+    const QList<loop::Point> points = check() ? check()->points() : QList<loop::Point>();
     table->setRowCount(int(points.size()));
     for (int r = 0; r < points.size(); ++r) {
         const loop::Point &p = points.at(r);
@@ -406,7 +311,7 @@ void LoopCheckWindow::showTable()
                 item->setBackground(fill);
             table->setItem(r, column, item);
         };
-        const bool current = m_check && r == m_check->current() && running();
+        const bool current = check() && r == check()->current() && running();
         cell(0, milliAmp(p.milliAmp) + QStringLiteral(" mA") + (current ? QStringLiteral("  ◀") : QString()));
         for (int o = 0; o < 2; ++o) {
             const loop::OutputResult &out = p.out[o];
@@ -422,11 +327,11 @@ void LoopCheckWindow::showTable()
 
 bool LoopCheckWindow::exportCsv(const QString &chosenPath)
 {
-    if (!m_check)
+    if (!check())
         return false;
     const QString path = tavix::live::withCsvExtension(chosenPath);
     QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF");
-    for (const QString &line : QStringList{loop::csvHeader()} + loop::csvLines(*m_check, m_record))
+    for (const QString &line : QStringList{loop::csvHeader()} + loop::csvLines(*check(), m_run.record()))
         bytes += line.toUtf8() + QByteArrayLiteral("\r\n");
     QString reason;
     if (tavix::writeFileSafely(path, bytes, &reason))
@@ -438,12 +343,12 @@ bool LoopCheckWindow::exportCsv(const QString &chosenPath)
 
 void LoopCheckWindow::BtnCsvClick()
 {
-    if (m_state != State::Done)
+    if (state() != State::Done)
         return;
     const QString suggestion =
         QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
             .filePath(QStringLiteral("Schleifentest-")
-                      + m_record.time.toString(QStringLiteral("yyyy-MM-dd-HHmmss")) + QStringLiteral(".csv"));
+                      + m_run.record().time.toString(QStringLiteral("yyyy-MM-dd-HHmmss")) + QStringLiteral(".csv"));
     const QString path = m_prompts.askSavePath(ui->BtnCsv->text().remove(QLatin1Char('&')).remove(QChar(0x2026)),
                                                suggestion, rs("unit1.rscsvdatei") + QStringLiteral(" (*.csv)"));
     if (!path.isEmpty())

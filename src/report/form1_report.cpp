@@ -127,7 +127,9 @@ tavix::report::ReportControls TForm1::reportControls() const
         c.fileSha256 = m_currentFileSha256;
         c.fileMatchesScreen = m_currentFileCrc == c.configCrc;
     }
-    if (const std::optional<tavix::journal::JournalEntry> entry = latestLoopCheckEntry()) {
+    const std::optional<tavix::journal::JournalEntry> entry =
+        m_latestLoopCheck && c.connected ? m_latestLoopCheck() : std::nullopt;
+    if (entry) {
         c.loopCheck = tavix::report::ReportControls::LoopCheck{entry->time, tavix::loopcheck::resultLine(entry->loopCheck),
                                                               tavix::loopcheck::tableLines(entry->loopCheck),
                                                               entry->checksumAfter};

@@ -35,7 +35,7 @@
     QTest::qWait(1500);
 
     ui->BtnSchleifentest->click();
-    LoopCheckWindow *window = form->loopCheckWindow();
+    LoopCheckWindow *window = f.windows->loopCheckWindow();
     Ui::LoopCheckWindow *check = window->form();
     check->Techniker->setText(technician);
     check->Einschwingzeit->setValue(0);

@@ -33,13 +33,13 @@ constexpr char ChildVariable[] = "TAVIX_SHUTDOWN_CHILD";
 constexpr char FolderVariable[] = "TAVIX_SHUTDOWN_DIR";
 
 // A loop check of both outputs (0..20mA) at its second point: 5 mA forced.
-bool forceFiveMilliAmp(TForm1 *form, tavix::device::SimulatedTransmitter &device)
+bool forceFiveMilliAmp(tavix::AppWindows &windows, tavix::device::SimulatedTransmitter &device)
 {
-    Ui::TForm1 *ui = form->form();
+    Ui::TForm1 *ui = windows.form1()->form();
     choose(ui->CB_Analog1Out, 0);
     choose(ui->CB_Analog2Out, 0);
     ui->BtnSchleifentest->click();
-    LoopCheckWindow *window = form->loopCheckWindow();
+    LoopCheckWindow *window = windows.loopCheckWindow();
     window->form()->Techniker->setText(u"Anna Berg"_s);
     window->form()->Einschwingzeit->setValue(0);
     window->form()->BtnStart->click();
@@ -78,7 +78,7 @@ int childMain(int argc, char *argv[])
         form->show();
         device.plugIn();
         if (!QTest::qWaitFor([form] { return form->easyHID()->IsConnected(); }, 5000)
-            || !forceFiveMilliAmp(form, device)) {
+            || !forceFiveMilliAmp(windows, device)) {
             out << "not forced\n";
             return 2;
         }
@@ -211,11 +211,11 @@ private slots:
         QVERIFY(showAndConnect(f));
         tavix::ShutdownSignals shutdown;
         f.windows->endWithTheSession(shutdown);
-        QVERIFY(forceFiveMilliAmp(f.form1(), f.device));
+        QVERIFY(forceFiveMilliAmp(*f.windows, f.device));
         QVERIFY(f.form1()->findChild<QLabel *>(u"StatusForced"_s)->isVisible());
         f.form1()->endSession();
         QCOMPARE(f.device.outputTestCurrent(), std::nullopt);
-        QVERIFY(!f.form1()->loopCheckWindow()->isVisible());
+        QVERIFY(!f.windows->loopCheckWindow()->isVisible());
         QCOMPARE(lastEntry(f.journalPath()).loopCheck.value(u"outcome"_s).toString(), u"incomplete"_s);
         QVERIFY(f.readSetting(u"lang"_s).isValid());
         QVERIFY(!f.form1()->findChild<QLabel *>(u"StatusForced"_s)->isVisible());

@@ -9,6 +9,8 @@
 #include "app/appwindows.h"
 #include "app/settingspages.h"
 #include "device/EasyHID.h"
+#include "device/devicelink.h"
+#include "journal/journalrecorder.h"
 #include "device/simulatedtransmitter.h"
 #include "ui_Unit1.h"
 

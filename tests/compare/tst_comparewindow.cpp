@@ -69,10 +69,10 @@ QToolButton *takeButton(CompareWindow *window, Field field, Column from)
 }
 
 // The window opened with a read of the device, answered.
-[[nodiscard]] bool compareWithDevice(TForm1 *form)
+[[nodiscard]] bool compareWithDevice(WindowFixture &f)
 {
-    form->showComparison(true);
-    return QTest::qWaitFor([form] { return form->compareWindow()->comparison().block(Column::Device).has_value(); },
+    f.windows->showComparison(true);
+    return QTest::qWaitFor([&f] { return f.windows->compareWindow()->comparison().block(Column::Device).has_value(); },
                            5000);
 }
 
@@ -106,8 +106,8 @@ private slots:
         const QString file = f.dir.filePath(u"anlage3.qob"_s);
         QVERIFY(tavix::configfile::saveConfiguration(file, u"1.0.0.8"_s, fileConfig).ok());
 
-        QVERIFY(compareWithDevice(form));
-        CompareWindow *window = form->compareWindow();
+        QVERIFY(compareWithDevice(f));
+        CompareWindow *window = f.windows->compareWindow();
         const wire::ConfigBlock shown = screenBlock(form);
         QCOMPARE(window->comparison().block(Column::Screen), shown);
         window->setPrompts({.askOpenPath = [&](const QString &, const QString &filter) {
@@ -169,7 +169,7 @@ private slots:
 
         warning->form()->Button3->click();
         QVERIFY(!warning->isVisible());
-        CompareWindow *window = form->compareWindow();
+        CompareWindow *window = f.windows->compareWindow();
         QVERIFY(window->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(window->comparison().block(Column::Device).has_value(), 5000);
         QCOMPARE(differing(window, Column::Device), QList<Field>{Field::GreenRange});
@@ -201,8 +201,8 @@ private slots:
         const wire::ConfigBlock shown = screenBlock(form);
         f.device.setFault(how == 2 ? Fault::ErrorE : Fault::NoAnswer);
 
-        form->showComparison(true);
-        CompareWindow *window = form->compareWindow();
+        f.windows->showComparison(true);
+        CompareWindow *window = f.windows->compareWindow();
         QCOMPARE(window->comparison().note(Column::Device), u"Lese …"_s);
         if (how == 1)
             f.device.unplug();
@@ -235,10 +235,10 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        form->showComparison(false);
-        form->compareWindow()->compareWithFile(path);
-        QCOMPARE(form->compareWindow()->comparison().note(Column::File), why);
-        QVERIFY(!form->compareWindow()->comparison().block(Column::File));
+        f.windows->showComparison(false);
+        f.windows->compareWindow()->compareWithFile(path);
+        QCOMPARE(f.windows->compareWindow()->comparison().note(Column::File), why);
+        QVERIFY(!f.windows->compareWindow()->comparison().block(Column::File));
     }
 
     // Taking a value goes through the controls: the range's rules run, and a
@@ -252,8 +252,8 @@ private slots:
         TForm1 *form = f.start();
         form->StopLivePolling();
         QVERIFY(plugIn(f));
-        QVERIFY(compareWithDevice(form));
-        CompareWindow *window = form->compareWindow();
+        QVERIFY(compareWithDevice(f));
+        CompareWindow *window = f.windows->compareWindow();
         Ui::TForm1 *ui = f.ui();
 
         takeButton(window, Field::Range, Column::Device)->click();
@@ -310,8 +310,8 @@ private slots:
         Ui::TForm1 *ui = f.ui();
         ui->CB_Messbereich->setCurrentIndex(screenRange);
         form->CB_MessbereichChange();
-        QVERIFY(compareWithDevice(form));
-        takeButton(form->compareWindow(), Field::RedRange, Column::Device)->click();
+        QVERIFY(compareWithDevice(f));
+        takeButton(f.windows->compareWindow(), Field::RedRange, Column::Device)->click();
         QCOMPARE(ui->FloatSpinEdit_r_min->value(), expectedFrom);
         QCOMPARE(ui->FloatSpinEdit_r_max->value(), expectedTo);
     }
@@ -323,9 +323,9 @@ private slots:
         TForm1 *form = f.start();
         form->StopLivePolling();
         QVERIFY(plugIn(f));
-        QVERIFY(compareWithDevice(form));
+        QVERIFY(compareWithDevice(f));
         f.ui()->RB_RT_20->setChecked(true);
-        CompareWindow *window = form->compareWindow();
+        CompareWindow *window = f.windows->compareWindow();
         window->screenChanged();
         const qsizetype before = f.device.writtenReports().size();
         bool asked = false;

@@ -98,7 +98,7 @@ private slots:
     {
         Day day;
         QVERIFY(day.run());
-        journal::Journal &j = day.form->journal();
+        journal::Journal &j = day.f.windows->journal().journal();
         QCOMPARE(j.pendingCount(), 0);
 
         journal::Journal fromDisk(day.f.journalPath());
@@ -162,7 +162,7 @@ private slots:
             lines.swapItemsAt(1, 2);
         writeLines(day.f.journalPath(), lines);
 
-        journal::Journal &j = day.form->journal();
+        journal::Journal &j = day.f.windows->journal().journal();
         const journal::Verification &v = j.verify();
         QVERIFY(!v.intact());
         QVERIFY(v.firstBroken());
@@ -230,7 +230,7 @@ private slots:
         f_write(day, 1500);
         QTRY_COMPARE_WITH_TIMEOUT(day.f.device.storedBlock(), wire::configBlockFrom(form->settings().read()), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(day.messages.size(), 1, 5000);
-        QCOMPARE(form->journal().pendingCount(), 1);
+        QCOMPARE(day.f.windows->journal().journal().pendingCount(), 1);
         QFile file(day.f.journalPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before); // no partial line
@@ -238,7 +238,7 @@ private slots:
         restore.dismiss();
         QVERIFY(setrlimit(RLIMIT_FSIZE, &old) == 0);
         f_write(day, 1000); // the next entry takes the waiting one along
-        QTRY_COMPARE_WITH_TIMEOUT(form->journal().pendingCount(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(day.f.windows->journal().journal().pendingCount(), 0, 5000);
         journal::Journal fromDisk(day.f.journalPath());
         QVERIFY(fromDisk.open().intact());
         QCOMPARE(fromDisk.entries().size(), 6);

@@ -53,7 +53,7 @@ struct Check
         if (!f.ui()->BtnSchleifentest->isEnabled())
             return false;
         f.ui()->BtnSchleifentest->click();
-        window = form->loopCheckWindow();
+        window = f.windows->loopCheckWindow();
         ui = window->form();
         ui->Techniker->setText(u"Anna Berg"_s);
         ui->Einschwingzeit->setValue(settling);
@@ -86,7 +86,7 @@ struct Check
     QList<tavix::journal::JournalEntry> loopEntries() const
     {
         QList<tavix::journal::JournalEntry> entries;
-        for (const tavix::journal::JournalRecord &r : form->journal().entries()) {
+        for (const tavix::journal::JournalRecord &r : f.windows->journal().journal().entries()) {
             if (r.entry.action == tavix::journal::Action::LoopCheck)
                 entries << r.entry;
         }
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(entries.first().loopCheck.value(u"technician"_s).toString(), u"Anna Berg"_s);
         QCOMPARE(entries.first().product, u"Tavix-2xAnalog (simulated)"_s);
         QCOMPARE(entries.first().checksumAfter, std::optional<quint16>(wire::configBlockFrom(c.form->settings().read()).crc()));
-        QCOMPARE(c.form->latestLoopCheck(), entries.first().loopCheck);
+        QCOMPARE(c.f.windows->journal().latestLoopCheck(c.form->deviceLink().knowledge().identity())->loopCheck, entries.first().loopCheck);
 
         // The CSV export: a line per point and output.
         const QString csv = c.f.dir.filePath(u"schleife.csv"_s);

@@ -44,7 +44,7 @@ bool renderCompare(const QDir &folder, SaveWindow save)
     ok &= tavix::configfile::saveConfiguration(file, QStringLiteral("1.0.0.8"), fileConfig).ok();
 
     warning->form()->Button3->click();
-    CompareWindow *window = form->compareWindow();
+    CompareWindow *window = f.windows->compareWindow();
     ok &= waitFor([window] { return window->comparison().block(tavix::compare::Column::Device).has_value(); },
                   "no device column");
     window->compareWithFile(file);

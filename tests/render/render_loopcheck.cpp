@@ -45,7 +45,7 @@ bool renderIn(const QString &language, const QString &suffix, const QDir &folder
     choose(f.ui()->CB_Analog1Out, 1);
     choose(f.ui()->CB_Analog2Out, 1);
     f.ui()->BtnSchleifentest->click();
-    LoopCheckWindow *window = form->loopCheckWindow();
+    LoopCheckWindow *window = f.windows->loopCheckWindow();
     Ui::LoopCheckWindow *ui = window->form();
     ui->Techniker->setText(QStringLiteral("Anna Berg"));
     ui->Einschwingzeit->setValue(0.5);

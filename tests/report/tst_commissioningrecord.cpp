@@ -66,7 +66,7 @@ private slots:
         QVERIFY(commission(r.f, r.file, u"Anna Berg"_s));
         TForm1 *form = r.f.form1();
         const quint16 crc = tavix::wire::configBlockFrom(form->settings().read()).crc();
-        QCOMPARE(form->knownDeviceBlock()->crc(), crc);
+        QCOMPARE(form->deviceLink().knowledge().block()->crc(), crc);
 
         QFile saved(r.file);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -182,7 +182,7 @@ private slots:
         form->StopLivePolling();
         const QString checked = r.print()[u"Schleifentest"_s];
         QVERIFY2(checked.startsWith(u"Bestanden · Techniker: Anna Berg"_s), qPrintable(checked));
-        const auto entries = form->journal().entries();
+        const auto entries = r.f.windows->journal().journal().entries();
         QCOMPARE(entries.last().entry.action, tavix::journal::Action::LoopCheck);
         QCOMPARE(entries.last().entry.serial, first);
 
