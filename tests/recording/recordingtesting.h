@@ -10,6 +10,8 @@
 #include <QList>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace recordingtesting {
 
 using namespace Qt::StringLiterals;
@@ -25,7 +27,8 @@ inline tavix::wire::LiveSample sample(quint32 compensated, quint16 temperature =
     tavix::wire::LiveSample s;
     s.conductivityCompRaw = compensated;
     s.conductivityRaw = compensated + compensated / 20;
-    s.resistanceRaw = s.conductivityRaw ? quint32(1e10 / s.conductivityRaw) : 0;
+    // A conductance of a few nS gives a resistance beyond the field: its largest value.
+    s.resistanceRaw = s.conductivityRaw ? quint32(std::min(1e10 / s.conductivityRaw, 4294967295.0)) : 0;
     s.temperatureRaw = temperature;
     s.cellConstant = cell;
     s.rangeIndex = range;
