@@ -42,7 +42,7 @@ struct FileMenu
     FileMenu()
     {
         windows.form1()->setPrompts({.askFilePath = [this](const TForm1::FileQuestion &) { return answer; },
-                                     .showFileMessage = [this](const QString &text) { messages << text; }});
+                                     .showMessage = [this](const QString &text) { messages << text; }});
         startBytes = save(QStringLiteral("start.qob"));
     }
 

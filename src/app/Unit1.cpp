@@ -91,7 +91,7 @@ TForm1::TForm1(const tavix::AppEnvironment &environment, QWidget *parent)
     GetTimer.setInterval(1000);
     GetTimer.setSingleShot(false);
 
-    setupPrompts();
+    m_prompts = Prompts::standard(this);
     wireApplicationControls();
     wireSettingsControls();
     wireLogControls();
@@ -153,39 +153,6 @@ QSize TForm1::clientAreaSize() const
 QLabel *TForm1::statusPanel(int index) const
 {
     return (index >= 0 && index < 4) ? m_statusPanels[index] : nullptr;
-}
-
-void TForm1::setupPrompts()
-{
-    m_prompts.askFilePath = [this](const FileQuestion &question) {
-        if (question.kind == FileQuestion::Kind::Open)
-            return QFileDialog::getOpenFileName(this, question.caption, question.suggestion, question.filter);
-        return QFileDialog::getSaveFileName(this, question.caption, question.suggestion, question.filter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
-    };
-    m_prompts.askOverwrite = [this](const QString &path) {
-        // Our own button texts: the standard ones would stay English.
-        QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                        rs("unit1.rsdateiersetzen") + QLatin1Char('\n') + QDir::toNativeSeparators(path),
-                        QMessageBox::NoButton, this);
-        QPushButton *replace = box.addButton(rs("unit1.rsersetzen"), QMessageBox::AcceptRole);
-        box.setDefaultButton(box.addButton(rs("unit1.rsabbrechen"), QMessageBox::RejectRole));
-        box.exec();
-        return box.clickedButton() == replace;
-    };
-    m_prompts.showFileMessage = [this](const QString &text) {
-        QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text);
-    };
-}
-
-void TForm1::setPrompts(const Prompts &answers)
-{
-    if (answers.askFilePath)
-        m_prompts.askFilePath = answers.askFilePath;
-    if (answers.askOverwrite)
-        m_prompts.askOverwrite = answers.askOverwrite;
-    if (answers.showFileMessage)
-        m_prompts.showFileMessage = answers.showFileMessage;
 }
 
 void TForm1::wireApplicationControls()

@@ -6,6 +6,7 @@
 
 #include "app/appwindows.h"
 #include "app/deviceconfig.h"
+#include "app/prompts.h"
 #include "device/deviceidentity.h"
 #include "device/wireformat.h"
 #include "device/transfersession.h"
@@ -205,30 +206,14 @@ public slots:
 
     // Questions and messages to the user: the standard dialogs, unless a
     // test or a fuzz target answers instead.
+    // A configuration file is updated in place, so saving one asks nothing;
+    // a recording asks before it replaces a file.
 public:
-    struct FileQuestion
-    {
-        enum class Kind { Open, Save };
-        Kind kind = Kind::Open;
-        QString caption;
-        QString suggestion; // path or folder the dialog starts with
-        QString filter;     // e.g. "Konfigurationsdatei (*.qob)"
-    };
-    struct Prompts
-    {
-        // A path, or empty when the user cancelled. Saving never asks about
-        // replacing a file: a configuration file is updated in place, and a
-        // recording asks with askOverwrite once ".csv" is added.
-        std::function<QString(const FileQuestion &question)> askFilePath = {};
-        // Asked before a recording replaces an existing file: replace it?
-        std::function<bool(const QString &path)> askOverwrite = {};
-        std::function<void(const QString &text)> showFileMessage = {};
-    };
-    // Replaces the prompts given, keeps the others.
-    void setPrompts(const Prompts &answers);
+    using FileQuestion = tavix::FileQuestion;
+    using Prompts = tavix::Prompts;
+    void setPrompts(const Prompts &answers) { m_prompts.replace(answers); }
     const Prompts &prompts() const { return m_prompts; }
 private:
-    void setupPrompts();
     Prompts m_prompts;
 
     // Configuration files.
@@ -283,6 +268,14 @@ private:
     void showRecordingState();
     QString askRecordingPath();
     tavix::live::TrendRecorder m_trendRecorder;
+    QString m_recordingFolder; // of the last recording; the documents first
+    // LastRecv's text, made once a second: reading the local time costs
+    // more than all the other labels of a measurement.
+    struct
+    {
+        qint64 second = -1;
+        QString text;
+    } m_lastRecv;
 
     // What the screen's configuration went through, for whoever records it
     // (the journal): a file opened or saved, the device's configuration shown.

@@ -59,18 +59,7 @@ CompareWindow::CompareWindow(Host host, QWidget *parent)
     connect(ui->BtnSchliessen, &QPushButton::clicked, this, &QDialog::close);
     connect(ui->CB_NurUnterschiede, &QCheckBox::toggled, this, &CompareWindow::refresh);
 
-    m_prompts.askOpenPath = [this](const QString &caption, const QString &filter) {
-        return QFileDialog::getOpenFileName(this, caption, m_filePath, filter);
-    };
-    m_prompts.confirm = [this](const QString &question, const QString &yes) {
-        // Our own button texts: the standard ones would stay English.
-        QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), question,
-                        QMessageBox::NoButton, this);
-        QPushButton *yesButton = box.addButton(yes, QMessageBox::AcceptRole);
-        box.setDefaultButton(box.addButton(rs("unit1.rsabbrechen"), QMessageBox::RejectRole));
-        box.exec();
-        return box.clickedButton() == yesButton;
-    };
+    m_prompts = Prompts::standard(this);
 
     clearColumn(Column::Device, "compare.rsnichtgelesen");
     clearColumn(Column::File, "compare.rskeinedatei");
@@ -83,14 +72,6 @@ void CompareWindow::clearColumn(Column column, const char *noteKey)
 }
 
 CompareWindow::~CompareWindow() = default;
-
-void CompareWindow::setPrompts(const Prompts &answers)
-{
-    if (answers.askOpenPath)
-        m_prompts.askOpenPath = answers.askOpenPath;
-    if (answers.confirm)
-        m_prompts.confirm = answers.confirm;
-}
 
 void CompareWindow::showComparison(bool readDevice)
 {
@@ -162,8 +143,9 @@ void CompareWindow::BtnGeraetLesenClick()
 
 void CompareWindow::BtnDateiClick()
 {
-    const QString path = m_prompts.askOpenPath(ui->BtnDatei->text().remove(QLatin1Char('&')).remove(QChar(0x2026)),
-                                               rs("unit1.rskonfigurationsdatei") + QStringLiteral(" (*.qob)"));
+    const QString path =
+        m_prompts.askFilePath({tavix::FileQuestion::Kind::Open, ui->BtnDatei->text().remove(QLatin1Char('&')).remove(QChar(0x2026)),
+                               m_filePath, rs("unit1.rskonfigurationsdatei") + QStringLiteral(" (*.qob)")});
     if (!path.isEmpty())
         compareWithFile(path);
 }

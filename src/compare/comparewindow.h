@@ -9,6 +9,8 @@
 
 #include "compare/comparison.h"
 
+#include "app/prompts.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -40,17 +42,13 @@ public:
         std::function<void(const tavix::report::ReportTemplate &page, const QString &title)> showPage;
     };
 
-    // Questions to the user: the standard dialogs unless a test answers.
-    struct Prompts
-    {
-        std::function<QString(const QString &caption, const QString &filter)> askOpenPath = {}; // empty: cancelled
-        std::function<bool(const QString &question, const QString &yes)> confirm = {};
-    };
+    using Prompts = tavix::Prompts;
 
     explicit CompareWindow(Host host, QWidget *parent = nullptr);
     ~CompareWindow() override;
 
-    void setPrompts(const Prompts &answers);
+    // Takes the answers given, keeps the others.
+    void setPrompts(const Prompts &answers) { m_prompts.replace(answers); }
 
     // Shows the window over its parent with the screen's configuration;
     // readDevice also starts a read of the device's.

@@ -59,7 +59,7 @@ void TForm1::SaveAs(const QString &chosenPath)
     if (!result.ok()) {
         // The path did not become the current file: "Speichern" still
         // writes where it wrote before.
-        m_prompts.showFileMessage(configfile::fileProblemMessage("unit1.rsnichtgespeichert", path, result));
+        m_prompts.showMessage(configfile::fileProblemMessage("unit1.rsnichtgespeichert", path, result));
         return;
     }
     CurrentFileName = path;
@@ -79,7 +79,7 @@ void TForm1::ffnen1Click()
     // "Speichern" would overwrite it with these settings.
     const configfile::LoadedConfiguration loaded = configfile::loadConfiguration(path);
     if (!loaded.ok()) {
-        m_prompts.showFileMessage(configfile::refusalText(loaded, path));
+        m_prompts.showMessage(configfile::refusalText(loaded, path));
         return;
     }
     const configfile::StoredConfiguration &stored = loaded.stored;
@@ -90,7 +90,7 @@ void TForm1::ffnen1Click()
 
     const QString programVersion = tavix::ReadFileVersion();
     if (stored.version != programVersion) {
-        m_prompts.showFileMessage(rs("unit1.rsversionswarnung1") + QLatin1Char('\n')
+        m_prompts.showMessage(rs("unit1.rsversionswarnung1") + QLatin1Char('\n')
                         + rs("unit1.rsversionswarnung2") + QStringLiteral(": ") + stored.version + QLatin1Char('\n')
                         + rs("unit1.rsversionswarnung3") + QStringLiteral(": ") + programVersion + QLatin1Char('\n')
                         + rs("unit1.rsversionswarnung4"));

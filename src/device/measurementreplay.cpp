@@ -5,6 +5,7 @@
 #include "configfile/configfile.h"
 #include "i18n/messages.h"
 #include "live/csvrecording.h"
+#include "tools/csv.h"
 #include "recording/recording.h"
 
 #include <QDateTime>
@@ -98,7 +99,7 @@ namespace {
 
 QString isoOf(qint64 time, int offset)
 {
-    return live::isoDateTime(QDateTime::fromMSecsSinceEpoch(time, QTimeZone(offset)));
+    return tools::isoDateTime(QDateTime::fromMSecsSinceEpoch(time, QTimeZone(offset)));
 }
 
 ReplaySetup refused(const QString &file, const QString &why)

@@ -71,7 +71,7 @@ Report commandHeader(quint8 byte2)
 {
     Report r{};
     r[1] = 'B';
-    r[2] = byte2;
+    r[CommandKindOffset] = byte2;
     return r;
 }
 
@@ -195,9 +195,9 @@ ConfigBlock configBlockFrom(const tavix::DeviceConfig &config)
     c.greenFrom = units(config.greenFrom);
     c.greenTo = units(config.greenTo);
     c.analog1Flags = analogFlags(config.analog1Source, config.analog1Signal);
-    c.analog1FullScale = config.analog1Source == 1 ? TemperatureFullScale : c.fullScale;
+    c.analog1FullScale = config.analog1Source == AnalogSource::Temperature ? TemperatureFullScale : c.fullScale;
     c.analog2Flags = analogFlags(config.analog2Source, config.analog2Signal);
-    c.analog2FullScale = config.analog2Source == 1 ? TemperatureFullScale : c.fullScale;
+    c.analog2FullScale = config.analog2Source == AnalogSource::Temperature ? TemperatureFullScale : c.fullScale;
     return c;
 }
 
@@ -218,28 +218,28 @@ quint16 frameCrc(const Report &frame)
 
 Report versionRequest()
 {
-    Report r = commandHeader(0x01);
+    Report r = commandHeader(RequestCommand);
     r[3] = 'v';
     return r;
 }
 
 Report measurementRequest()
 {
-    Report r = commandHeader(0x01);
+    Report r = commandHeader(RequestCommand);
     r[3] = 'M';
     return r;
 }
 
 Report configReadRequest()
 {
-    Report r = commandHeader(0x01);
+    Report r = commandHeader(RequestCommand);
     putText(r, 3, "RR");
     return r;
 }
 
 Report outputTest(quint8 tenthsOfMilliAmp)
 {
-    Report r = commandHeader(0x07);
+    Report r = commandHeader(OutputCommand);
     putText(r, 3, "QOBTA");
     r[8] = tenthsOfMilliAmp;
     return r;
@@ -247,7 +247,7 @@ Report outputTest(quint8 tenthsOfMilliAmp)
 
 Report outputRelease()
 {
-    Report r = commandHeader(0x07);
+    Report r = commandHeader(OutputCommand);
     putText(r, 3, "QOBM");
     return r;
 }

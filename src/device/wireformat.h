@@ -97,7 +97,11 @@ Report BuildConfigFrame(const tavix::DeviceConfig &config);
 // Frame CRC as it stands at bytes 49 (low) and 50 (high).
 quint16 frameCrc(const Report &frame);
 
-// Commands.
+// Commands. Byte 2 of a command says its kind: 1 for the requests, 7 for the
+// output test and its release.
+inline constexpr quint8 RequestCommand = 0x01;
+inline constexpr quint8 OutputCommand = 0x07;
+inline constexpr std::size_t CommandKindOffset = 2;
 Report versionRequest();
 Report measurementRequest();
 Report configReadRequest();

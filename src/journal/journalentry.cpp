@@ -2,7 +2,7 @@
 
 #include "compare/configfields.h"
 #include "i18n/messages.h"
-#include "live/csvrecording.h"
+#include "tools/csv.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -236,7 +236,7 @@ std::optional<Problem> problemFromKey(QStringView key)
 
 QString entryTimeText(const QDateTime &time)
 {
-    return live::isoDateTime(time);
+    return tools::isoDateTime(time);
 }
 
 QByteArray lineHash(QByteArrayView line)

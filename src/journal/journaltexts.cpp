@@ -4,7 +4,7 @@
 #include "app/safefile.h"
 #include "compare/configfields.h"
 #include "i18n/messages.h"
-#include "live/csvrecording.h"
+#include "tools/csv.h"
 #include "loopcheck/loopcheck.h"
 
 #include <QFileInfo>
@@ -110,29 +110,22 @@ QString recordStatus(const JournalRecord &record)
 
 QByteArray journalCsv(const QList<JournalRecord> &records)
 {
-    const QChar separator = live::CsvSeparator;
-    const auto line = [separator](const QStringList &fields) {
-        QStringList quoted;
-        for (const QString &field : fields)
-            quoted.append(live::csvField(field));
-        return quoted.join(separator).toUtf8() + "\r\n";
-    };
     const auto checksum = [](const std::optional<quint16> &c) { return c ? compare::checksumText(*c) : QString(); };
 
-    QByteArray csv = QByteArrayLiteral("\xEF\xBB\xBF");
-    csv += line({rs("journal.rscsvzeit"), rs("journal.rscsvaktion"), rs("journal.rscsvhersteller"),
+    QStringList csv;
+    csv += tools::csvLine({rs("journal.rscsvzeit"), rs("journal.rscsvaktion"), rs("journal.rscsvhersteller"),
                  rs("journal.rscsvprodukt"), rs("journal.rscsvseriennummer"), rs("journal.rscsvbenutzer"), rs("journal.rscsvcomputer"),
                  rs("journal.rscsvvorher"), rs("journal.rscsvnachher"), rs("journal.rscsvdatei"), QStringLiteral("SHA-256"),
                  rs("journal.rscsvdetails"), rs("journal.rscsvjournal"), rs("journal.rscsvnr"), rs("journal.rscsvstatus")});
     for (const JournalRecord &r : records) {
         const JournalEntry &e = r.entry;
         // Numbers as every number the program stores: no grouping.
-        csv += line({live::isoDateTime(e.time), actionText(e.action), e.manufacturer, e.product, e.serial, e.user, e.computer,
+        csv += tools::csvLine({tools::isoDateTime(e.time), actionText(e.action), e.manufacturer, e.product, e.serial, e.user, e.computer,
                      checksum(e.checksumBefore), checksum(e.checksumAfter), e.path, e.sha256,
                      detailLines(e).join(QLatin1Char('\n')), QFileInfo(r.file).fileName(),
                      r.pending ? QString() : QString::number(e.sequence), recordStatus(r)});
     }
-    return csv;
+    return tools::csvDocument(csv);
 }
 
 bool writeJournalCsv(const QString &path, const QList<JournalRecord> &records, QString *reason)

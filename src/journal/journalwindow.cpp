@@ -4,7 +4,7 @@
 #include "i18n/languageswitch.h"
 #include "i18n/messages.h"
 #include "journal/journaltexts.h"
-#include "live/csvrecording.h"
+#include "tools/csv.h"
 #include "ui_journalwindow.h"
 
 #include <QDir>
@@ -51,20 +51,7 @@ JournalWindow::JournalWindow(Journal *journal, QWidget *parent)
     ui->Splitter->setStretchFactor(0, 3);
     ui->Splitter->setStretchFactor(1, 2);
 
-    m_prompts.askExportPath = [this](const QString &caption, const QString &suggestion, const QString &filter) {
-        return QFileDialog::getSaveFileName(this, caption, suggestion, filter, nullptr, QFileDialog::DontConfirmOverwrite);
-    };
-    m_prompts.askOverwrite = [this](const QString &path) {
-        // Our own button texts: the standard ones would stay English.
-        QMessageBox box(QMessageBox::Question, windowTitle(),
-                        rs("unit1.rsdateiersetzen") + QLatin1Char('\n') + QDir::toNativeSeparators(path),
-                        QMessageBox::NoButton, this);
-        QPushButton *replace = box.addButton(rs("unit1.rsersetzen"), QMessageBox::AcceptRole);
-        box.setDefaultButton(box.addButton(rs("unit1.rsabbrechen"), QMessageBox::RejectRole));
-        box.exec();
-        return box.clickedButton() == replace;
-    };
-    m_prompts.showMessage = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); };
+    m_prompts = Prompts::standard(this);
 
     connect(ui->CB_Geraet, &QComboBox::currentIndexChanged, this, &JournalWindow::fillList);
     connect(ui->CB_Aktion, &QComboBox::currentIndexChanged, this, &JournalWindow::fillList);
@@ -76,16 +63,6 @@ JournalWindow::JournalWindow(Journal *journal, QWidget *parent)
 }
 
 JournalWindow::~JournalWindow() = default;
-
-void JournalWindow::setPrompts(const Prompts &answers)
-{
-    if (answers.askExportPath)
-        m_prompts.askExportPath = answers.askExportPath;
-    if (answers.askOverwrite)
-        m_prompts.askOverwrite = answers.askOverwrite;
-    if (answers.showMessage)
-        m_prompts.showMessage = answers.showMessage;
-}
 
 void JournalWindow::refresh()
 {
@@ -250,10 +227,11 @@ void JournalWindow::BtnKetteClick()
 void JournalWindow::BtnExportClick()
 {
     const QString suggestion = m_exportPath.isEmpty() ? QDir::home().filePath(QStringLiteral("journal.csv")) : m_exportPath;
-    QString path = m_prompts.askExportPath(rs("journal.rsexporttitel"), suggestion, rs("journal.rscsvfilter"));
+    QString path = m_prompts.askFilePath(
+        {tavix::FileQuestion::Kind::Save, rs("journal.rsexporttitel"), suggestion, rs("journal.rscsvfilter")});
     if (path.isEmpty())
         return;
-    path = tavix::live::withCsvExtension(path);
+    path = tavix::tools::withCsvExtension(path);
     if (QFileInfo::exists(path) && !m_prompts.askOverwrite(path))
         return;
     // Oldest first, as a spreadsheet reads down.

@@ -7,6 +7,8 @@
 
 #include "journal/journal.h"
 
+#include "app/prompts.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -21,16 +23,7 @@ class JournalWindow : public QDialog
     Q_OBJECT
 
 public:
-    // Questions and messages to the user: the standard dialogs, unless a
-    // test answers instead.
-    struct Prompts
-    {
-        // A path for the export, or empty when the user cancelled.
-        std::function<QString(const QString &caption, const QString &suggestion, const QString &filter)> askExportPath = {};
-        // Asked before the export replaces an existing file: replace it?
-        std::function<bool(const QString &path)> askOverwrite = {};
-        std::function<void(const QString &text)> showMessage = {};
-    };
+    using Prompts = tavix::Prompts;
 
     // Item data of the filters' "all" entries.
     static constexpr int AllActions = -1;
@@ -38,8 +31,8 @@ public:
     explicit JournalWindow(tavix::journal::Journal *journal, QWidget *parent = nullptr);
     ~JournalWindow() override;
 
-    // Replaces the prompts given, keeps the others.
-    void setPrompts(const Prompts &answers);
+    // Takes the answers given, keeps the others.
+    void setPrompts(const Prompts &answers) { m_prompts.replace(answers); }
 
     Ui::JournalWindow *form() const { return ui.get(); }
     // The records the list shows, in its order (newest first).

@@ -45,7 +45,7 @@ void AppWindows::wireJournal()
     QObject::connect(recorder, &journal::JournalRecorder::problem, form, [form](const QString &message) {
         // Told at once, but after the handler: a device answer's handler runs
         // while the reader thread waits for it.
-        QMetaObject::invokeMethod(form, [form, message] { form->prompts().showFileMessage(message); },
+        QMetaObject::invokeMethod(form, [form, message] { form->prompts().showMessage(message); },
                                   Qt::QueuedConnection);
     });
     QObject::connect(recorder, &journal::JournalRecorder::entriesChanged, form, [this] {

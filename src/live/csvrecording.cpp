@@ -3,6 +3,7 @@
 #include "app/numbertext.h"
 #include "app/rangetable.h"
 #include "device/livevalues.h"
+#include "tools/csv.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +14,6 @@
 namespace tavix::live {
 
 namespace {
-
-const QByteArray LineEnd = QByteArrayLiteral("\r\n");
-const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 QString withUnit(const QString &title, const char *unit)
 {
@@ -39,33 +37,10 @@ QString cellConstantText(wire::LiveCellConstant cellConstant)
 
 QString joined(std::initializer_list<QString> fields)
 {
-    QStringList line;
-    for (const QString &field : fields)
-        line.append(csvField(field));
-    return line.join(CsvSeparator);
+    return tools::csvLine(QStringList(fields));
 }
 
 } // namespace
-
-QString csvField(const QString &text)
-{
-    const bool quoted = text.contains(CsvSeparator) || text.contains(QLatin1Char('"'))
-        || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-    if (!quoted)
-        return text;
-    QString escaped = text;
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
-QString isoDateTime(const QDateTime &time)
-{
-    // Qt writes "Z" for UTC and nothing for local time; the offset is always written.
-    const int offset = time.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (offset < 0 ? u'-' : u'+')
-        + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
 
 QString csvHeader(const CsvTitles &t)
 {
@@ -80,19 +55,12 @@ QString csvRow(const QDateTime &time, const wire::LiveSample &sample, quint16 co
     // The raw values have at most ten digits, so the shortest form of 15
     // digits shows them exactly.
     const wire::PhysicalValues v = wire::physicalValues(sample);
-    return joined({isoDateTime(time), formatGeneral(v.temperature), formatGeneral(v.resistance),
+    return joined({tools::isoDateTime(time), formatGeneral(v.temperature), formatGeneral(v.resistance),
                    formatGeneral(v.conductivity), formatGeneral(v.conductivityComp), rangeEntryText(sample.rangeIndex),
                    cellConstantText(sample.cellConstant),
                    // "0x" keeps spreadsheets from reading 1E05 as a number.
                    checksumText(configChecksum),
                    programVersion});
-}
-
-QString withCsvExtension(const QString &path)
-{
-    if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
-        return path;
-    return path + QStringLiteral(".csv");
 }
 
 CsvRecorder::~CsvRecorder()
@@ -122,14 +90,14 @@ bool CsvRecorder::open(std::unique_ptr<QIODevice> device, const QString &header)
     m_error.clear();
     m_rows = 0;
     m_written = 0;
-    return writeLine(ByteOrderMark + header.toUtf8() + LineEnd);
+    return writeLine(tools::CsvByteOrderMark + header.toUtf8() + tools::CsvLineEnd);
 }
 
 bool CsvRecorder::writeRow(const QString &row)
 {
     if (!m_device)
         return false;
-    if (!writeLine(row.toUtf8() + LineEnd))
+    if (!writeLine(row.toUtf8() + tools::CsvLineEnd))
         return false;
     ++m_rows;
     return true;

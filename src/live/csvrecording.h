@@ -1,11 +1,8 @@
 #pragma once
 
-// Recording the accepted live samples to a CSV file for spreadsheet programs:
-// UTF-8 with a byte order mark, one header line, one line per sample,
-// fields separated by ";" and lines by CR LF. Numbers have a decimal comma and
-// no grouping, as every number the program stores; with the comma taken, the
-// separator is ";" in every language, so a file reads the same wherever it
-// was recorded. Plain module: QtCore only.
+// Recording the accepted live samples to a CSV file for spreadsheet programs
+// (the program's CSV form, tools/csv.h): one header line, one line per
+// sample. Plain module: QtCore only.
 
 #include "device/wireformat.h"
 
@@ -16,8 +13,6 @@
 #include <memory>
 
 namespace tavix::live {
-
-inline constexpr QChar CsvSeparator(u';');
 
 // Column titles as the user's language has them; the units are added here.
 struct CsvTitles
@@ -33,13 +28,6 @@ struct CsvTitles
     QString version;
 };
 
-// A field as it stands between separators: quoted, with doubled quotes,
-// when it holds the separator, a quote or a line break.
-QString csvField(const QString &text);
-
-// Date and time with the UTC offset, ISO 8601: 2024-05-01T14:03:27+02:00.
-QString isoDateTime(const QDateTime &time);
-
 // The header line, without its line end.
 QString csvHeader(const CsvTitles &titles);
 
@@ -50,9 +38,6 @@ QString csvHeader(const CsvTitles &titles);
 // the program version. Values are exact (shortest form, decimal comma).
 QString csvRow(const QDateTime &time, const wire::LiveSample &sample, quint16 configChecksum,
                const QString &programVersion);
-
-// "log" and "log.txt" become "log.csv" and "log.txt.csv"; "Log.CSV" stays.
-QString withCsvExtension(const QString &path);
 
 // One recording: the file is written as the samples come, each line at
 // once, so what was recorded is in the file even if the program ends

@@ -33,14 +33,13 @@ void TForm1::SetLastRecv()
 {
     // The text changes once a second, and reading the local time costs more
     // than all the other labels of a measurement: it is built once a second.
-    static qint64 shownSecond = -1;
-    static QString shownText;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now / 1000 != shownSecond) {
-        shownSecond = now / 1000;
-        shownText = QStringLiteral("Last Recv. OK: ") + tavix::formatLongTime(QDateTime::fromMSecsSinceEpoch(now).time());
+    if (now / 1000 != m_lastRecv.second) {
+        m_lastRecv.second = now / 1000;
+        m_lastRecv.text =
+            QStringLiteral("Last Recv. OK: ") + tavix::formatLongTime(QDateTime::fromMSecsSinceEpoch(now).time());
     }
-    ui->LastRecv->setText(shownText);
+    ui->LastRecv->setText(m_lastRecv.text);
 }
 
 void TForm1::SB_AutogetClick()

@@ -6,6 +6,7 @@
 #include "ui_Unit1.h"
 
 #include "i18n/messages.h"
+#include "tools/csv.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,7 +65,7 @@ void TForm1::noteAcceptedSample(const tavix::wire::MeasurementAnswer &answer)
         + QDir::toNativeSeparators(m_trendRecorder.recordingPath()) + QLatin1Char('\n')
         + m_trendRecorder.recordingError();
     showRecordingState();
-    QMetaObject::invokeMethod(this, [this, text] { m_prompts.showFileMessage(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, text] { m_prompts.showMessage(text); }, Qt::QueuedConnection);
 }
 
 void TForm1::noteTrendGap(live::TrendGap reason)
@@ -89,14 +90,14 @@ void TForm1::BtnAufzeichnenChange(bool checked)
 
 bool TForm1::StartRecording(const QString &chosenPath)
 {
-    const QString path = live::withCsvExtension(chosenPath);
+    const QString path = tavix::tools::withCsvExtension(chosenPath);
     const QFileInfo existing(path);
     if (existing.exists() && !existing.isDir() && !m_prompts.askOverwrite(path))
         return false;
     const bool started = m_trendRecorder.startRecording(path, csvTitles());
     showRecordingState();
     if (!started) {
-        m_prompts.showFileMessage(rs("unit1.rsaufzeichnungnichtgestartet") + QLatin1Char('\n')
+        m_prompts.showMessage(rs("unit1.rsaufzeichnungnichtgestartet") + QLatin1Char('\n')
                                   + QDir::toNativeSeparators(path) + QLatin1Char('\n')
                                   + m_trendRecorder.recordingError());
     }
@@ -123,14 +124,15 @@ void TForm1::showRecordingState()
 QString TForm1::askRecordingPath()
 {
     // A new name in the folder of the last recording, or in the documents.
-    static QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggestion = QDir(folder).filePath(
+    if (m_recordingFolder.isEmpty())
+        m_recordingFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggestion = QDir(m_recordingFolder).filePath(
         QStringLiteral("Tavix-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"))
         + QStringLiteral(".csv"));
     // Replacing a file is asked by StartRecording, after ".csv" is added.
     const QString path = m_prompts.askFilePath({FileQuestion::Kind::Save, ui->BtnAufzeichnen->text().remove(QLatin1Char('&')),
                                                 suggestion, rs("unit1.rscsvdatei") + QStringLiteral(" (*.csv)")});
     if (!path.isEmpty())
-        folder = QFileInfo(path).absolutePath();
+        m_recordingFolder = QFileInfo(path).absolutePath();
     return path;
 }

@@ -156,27 +156,27 @@ ScaleGeometry scaleGeometry(const ScaleInputs &inputs)
     };
 
     // Output 1 above the axis, rising from its base line to the top at full scale.
-    g.analog1.panel = inputs.analog1Source == 0 ? Panel::Conductivity : Panel::Temperature;
+    g.analog1.panel = inputs.analog1Source == AnalogSource::Conductivity ? Panel::Conductivity : Panel::Temperature;
     g.analog1.colour = colours::Output1;
     {
         const int b = e - c - 7;
         const int t = e - 3 * c - 7;
-        if (inputs.analog1Signal == 0)
+        if (inputs.analog1Signal == AnalogSignal::ZeroTo20mA)
             g.analog1.shape = QPolygon({{m, b}, {W - m, b}, {W - m, t}});
-        else if (inputs.analog1Signal == 1)
+        else if (inputs.analog1Signal == AnalogSignal::FourTo20mA)
             g.analog1.shape = QPolygon({{m, b}, {m, e - roundToPixel(1.6 * c) - 7}, {W - m, t}, {W - m, b}});
     }
     g.analog1.label = label(g.analog1.panel, inputs.analogText + QStringLiteral(" 1"), e - 2 * c - 4, colours::Output1);
 
     // Output 2 below the axis.
-    g.analog2.panel = inputs.analog2Source == 0 ? Panel::Conductivity : Panel::Temperature;
+    g.analog2.panel = inputs.analog2Source == AnalogSource::Conductivity ? Panel::Conductivity : Panel::Temperature;
     g.analog2.colour = colours::Output2;
     {
         const int b = e + 3 * c;
         const int t = e + roundToPixel(1.1 * c);
-        if (inputs.analog2Signal == 0)
+        if (inputs.analog2Signal == AnalogSignal::ZeroTo20mA)
             g.analog2.shape = QPolygon({{m, b}, {W - m, t}, {W - m, b}});
-        else if (inputs.analog2Signal == 1)
+        else if (inputs.analog2Signal == AnalogSignal::FourTo20mA)
             g.analog2.shape = QPolygon({{m, b}, {m, e + roundToPixel(2.4 * c)}, {W - m, t}, {W - m, b}});
     }
     const int label2Y = e + 2 * c + (g.analog2.panel == Panel::Temperature ? 2 : 1);

@@ -2,7 +2,7 @@
 
 #include "app/numbertext.h"
 #include "i18n/messages.h"
-#include "live/csvrecording.h"
+#include "tools/csv.h"
 
 #include <QJsonArray>
 
@@ -370,13 +370,13 @@ QStringList tableLines(const QJsonObject &json)
 
 QString csvHeader()
 {
-    const auto field = [](const char *key) { return live::csvField(rs(key)); };
+    const auto field = [](const char *key) { return tools::csvField(rs(key)); };
     return QStringList{field("loop.rscsvzeit"),      field("loop.rstechniker"),   field("loop.rscsvgeraet"),
                        field("loop.rscsvkonfigcrc"), field("loop.rscsvtoleranz"), field("loop.rscsvpunkt"),
                        field("loop.rscsvausgang"),   field("loop.rscsvsignal"),   field("loop.rscsvquelle"),
                        field("loop.rscsvmesswert"),  field("loop.rscsvfehler"),   field("loop.rscsvfehlerprozent"),
                        field("loop.rsergebnis")}
-        .join(live::CsvSeparator);
+        .join(tools::CsvSeparator);
 }
 
 QStringList csvLines(const LoopCheck &check, const Record &record)
@@ -391,21 +391,21 @@ QStringList csvLines(const LoopCheck &check, const Record &record)
             const OutputResult &r = p.out[o];
             if (r.verdict == Verdict::NotChecked)
                 continue;
-            QStringList fields{live::isoDateTime(record.time),
-                               live::csvField(record.technician),
-                               live::csvField(device),
+            QStringList fields{tools::isoDateTime(record.time),
+                               tools::csvField(record.technician),
+                               tools::csvField(device),
                                checksum,
                                stored(check.tolerancePercent()),
                                stored(p.milliAmp),
                                QString::number(o + 1),
                                signalText(check.outputSignals()[o]),
-                               live::csvField(record.sources[o]),
+                               tools::csvField(record.sources[o]),
                                r.reading ? stored(*r.reading) : QString(),
                                r.reading ? stored(r.error) : QString(),
                                r.reading ? stored(r.errorPercent) : QString(),
-                               live::csvField(r.verdict == Verdict::Open ? outcomeText(Outcome::Incomplete)
+                               tools::csvField(r.verdict == Verdict::Open ? outcomeText(Outcome::Incomplete)
                                                                          : verdictText(r.verdict))};
-            lines << fields.join(live::CsvSeparator);
+            lines << fields.join(tools::CsvSeparator);
         }
     }
     return lines;

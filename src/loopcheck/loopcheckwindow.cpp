@@ -7,12 +7,13 @@
 #include "app/windowplacement.h"
 #include "i18n/languageswitch.h"
 #include "i18n/messages.h"
-#include "live/csvrecording.h"
+#include "tools/csv.h"
 
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -78,12 +79,7 @@ LoopCheckWindow::LoopCheckWindow(tavix::device::ForcedOutputs &outputs, Host hos
     ui->Tabelle->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->Tabelle->horizontalHeader()->setStretchLastSection(true);
 
-    m_prompts.askSavePath = [this](const QString &caption, const QString &suggestion, const QString &filter) {
-        return QFileDialog::getSaveFileName(this, caption, suggestion, filter);
-    };
-    m_prompts.showMessage = [this](const QString &text) {
-        QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text);
-    };
+    m_prompts = Prompts::standard(this);
     showRun();
 }
 
@@ -91,14 +87,6 @@ LoopCheckWindow::~LoopCheckWindow()
 {
     // Ended while the window's parts still exist; the run sends the release.
     m_run.abandon();
-}
-
-void LoopCheckWindow::setPrompts(const Prompts &answers)
-{
-    if (answers.askSavePath)
-        m_prompts.askSavePath = answers.askSavePath;
-    if (answers.showMessage)
-        m_prompts.showMessage = answers.showMessage;
 }
 
 void LoopCheckWindow::showCheck()
@@ -329,12 +317,10 @@ bool LoopCheckWindow::exportCsv(const QString &chosenPath)
 {
     if (!check())
         return false;
-    const QString path = tavix::live::withCsvExtension(chosenPath);
-    QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF");
-    for (const QString &line : QStringList{loop::csvHeader()} + loop::csvLines(*check(), m_run.record()))
-        bytes += line.toUtf8() + QByteArrayLiteral("\r\n");
+    const QString path = tavix::tools::withCsvExtension(chosenPath);
     QString reason;
-    if (tavix::writeFileSafely(path, bytes, &reason))
+    if (tavix::tools::writeCsvFile(path, QStringList{loop::csvHeader()} + loop::csvLines(*check(), m_run.record()),
+                                   &reason))
         return true;
     m_prompts.showMessage(rs("loop.rsexportfehler") + QLatin1Char('\n') + QDir::toNativeSeparators(path)
                           + QLatin1Char('\n') + reason);
@@ -349,10 +335,16 @@ void LoopCheckWindow::BtnCsvClick()
         QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
             .filePath(QStringLiteral("Schleifentest-")
                       + m_run.record().time.toString(QStringLiteral("yyyy-MM-dd-HHmmss")) + QStringLiteral(".csv"));
-    const QString path = m_prompts.askSavePath(ui->BtnCsv->text().remove(QLatin1Char('&')).remove(QChar(0x2026)),
-                                               suggestion, rs("unit1.rscsvdatei") + QStringLiteral(" (*.csv)"));
-    if (!path.isEmpty())
-        exportCsv(path);
+    const QString chosen =
+        m_prompts.askFilePath({tavix::FileQuestion::Kind::Save, ui->BtnCsv->text().remove(QLatin1Char('&')).remove(QChar(0x2026)),
+                               suggestion, rs("unit1.rscsvdatei") + QStringLiteral(" (*.csv)")});
+    if (chosen.isEmpty())
+        return;
+    // Asked once ".csv" is added: that is the file replaced.
+    const QString path = tavix::tools::withCsvExtension(chosen);
+    if (QFileInfo::exists(path) && !m_prompts.askOverwrite(path))
+        return;
+    exportCsv(path);
 }
 
 void LoopCheckWindow::changeEvent(QEvent *event)

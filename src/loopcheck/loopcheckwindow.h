@@ -9,6 +9,8 @@
 
 #include "loopcheck/loopcheckrun.h"
 
+#include "app/prompts.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -36,16 +38,14 @@ public:
         std::function<std::optional<double>(int output)> simulatedMeter = {};
     };
 
-    struct Prompts
-    {
-        std::function<QString(const QString &caption, const QString &suggestion, const QString &filter)> askSavePath = {};
-        std::function<void(const QString &text)> showMessage = {};
-    };
+
+    using Prompts = tavix::Prompts;
 
     LoopCheckWindow(tavix::device::ForcedOutputs &outputs, Host host, QWidget *parent = nullptr);
     ~LoopCheckWindow() override;
 
-    void setPrompts(const Prompts &answers);
+    // Takes the answers given, keeps the others.
+    void setPrompts(const Prompts &answers) { m_prompts.replace(answers); }
 
     // Shows the window over its parent, ready to start.
     void showCheck();

@@ -110,8 +110,9 @@ private slots:
         CompareWindow *window = f.windows->compareWindow();
         const wire::ConfigBlock shown = screenBlock(form);
         QCOMPARE(window->comparison().block(Column::Screen), shown);
-        window->setPrompts({.askOpenPath = [&](const QString &, const QString &filter) {
-            return filter.endsWith(u"(*.qob)"_s) ? file : QString();
+        window->setPrompts({.askFilePath = [&](const tavix::FileQuestion &question) {
+            return question.kind == tavix::FileQuestion::Kind::Open && question.filter.endsWith(u"(*.qob)"_s) ? file
+                                                                                                              : QString();
         }});
         window->form()->BtnDatei->click();
 

@@ -67,7 +67,7 @@ struct FileMenu
             asked = true;
             return answer;
         }});
-        form->setPrompts({.showFileMessage = [this](const QString &text) { messages << text; }});
+        form->setPrompts({.showMessage = [this](const QString &text) { messages << text; }});
     }
 
     void saveUnder(const QString &path)

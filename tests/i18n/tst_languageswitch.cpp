@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "testing/windowtexts.h"
+
 #include <QTest>
 #include <QTimer>
 
@@ -94,34 +96,6 @@ void copyShippedCatalogues(const WindowFixture &f)
 QStringList shippedCatalogues()
 {
     return tavix::i18n::findCatalogues(QFileInfo(QStringLiteral(TAVIX_SHIPPED_LANGUAGES)).path(), Program);
-}
-
-// Every text the five windows show, by object path and property.
-void collectTexts(QObject *object, const QString &path, QMap<QString, QString> &texts)
-{
-    static const char *const properties[] = {
-        "windowTitle", "text", "title", "plainText", "toolTip", "statusTip", "whatsThis", "accessibleName",
-        "accessibleDescription", "placeholderText", "prefix", "suffix", "specialValueText", "currentText"};
-    for (const char *name : properties) {
-        const QVariant value = object->property(name);
-        if (value.isValid())
-            texts.insert(path + u'.' + QLatin1String(name), value.toString());
-    }
-    if (const auto *box = qobject_cast<QComboBox *>(object)) {
-        for (int i = 0; i < box->count(); ++i)
-            texts.insert(path + u".item"_s + QString::number(i), box->itemText(i));
-    }
-    if (const auto *tabs = qobject_cast<QTabWidget *>(object)) {
-        for (int i = 0; i < tabs->count(); ++i)
-            texts.insert(path + u".tab"_s + QString::number(i), tabs->tabText(i));
-    }
-    const QObjectList children = object->children();
-    for (qsizetype i = 0; i < children.size(); ++i) {
-        const QString name = children[i]->objectName().isEmpty()
-            ? QString::fromLatin1(children[i]->metaObject()->className()) + QString::number(i)
-            : children[i]->objectName();
-        collectTexts(children[i], path + u'/' + name, texts);
-    }
 }
 
 QMap<QString, QString> allTexts(const WindowFixture &f)
@@ -341,7 +315,7 @@ private slots:
         QVERIFY(QDir(f.dir.path()).mkdir(u"ordner.qob"_s));
         TForm1 *form = f.start();
         QStringList messages;
-        form->setPrompts({.showFileMessage = [&messages](const QString &text) { messages << text; }});
+        form->setPrompts({.showMessage = [&messages](const QString &text) { messages << text; }});
         QCOMPARE(entries(f.ui()->Sprachwahl).last(), u"sv - Swedish"_s);
 
         const struct

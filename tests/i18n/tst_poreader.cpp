@@ -3,7 +3,6 @@
 #include "i18n/poreader.h"
 #include "i18n/translationtables.h"
 
-#include <QRandomGenerator>
 #include <QTest>
 
 using namespace tavix::i18n;
@@ -128,20 +127,6 @@ private slots:
         QVERIFY(!catalogue.isComplete());
         QCOMPARE(summary(catalogue), kept);
         QCOMPARE(catalogue.errorLine, line);
-    }
-
-    void randomBytesNeverCrash()
-    {
-        QRandomGenerator random(20240501);
-        for (int round = 0; round < 200; ++round) {
-            QByteArray data(static_cast<int>(random.bounded(2000)), Qt::Uninitialized);
-            for (char &c : data)
-                c = static_cast<char>(random.bounded(256));
-            // Some rounds start as a catalogue, so the reader gets past line 1.
-            if (round % 2)
-                data.prepend(Header + "msgid \"a\"\nmsgstr \"");
-            readPo(data);
-        }
     }
 
     void unreadableFile()

@@ -67,7 +67,7 @@ struct Day
         form->StopLivePolling();
         file = f.dir.filePath(u"anlage3.qob"_s);
         form->setPrompts({.askFilePath = [this](const TForm1::FileQuestion &) { return file; },
-                          .showFileMessage = [this](const QString &text) { messages << text; }});
+                          .showMessage = [this](const QString &text) { messages << text; }});
         if (!plugIn(f))
             return false;
         Ui::TForm1 *ui = f.ui();

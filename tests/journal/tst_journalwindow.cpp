@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include "testing/windowtexts.h"
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -77,30 +79,6 @@ QStringList catalogues()
     return tavix::i18n::findCatalogues(QFileInfo(QStringLiteral(TAVIX_SHIPPED_LANGUAGES)).path(), Program);
 }
 
-// Every text of a window, by object path and property.
-void collectTexts(QObject *object, const QString &path, QMap<QString, QString> &texts)
-{
-    for (const char *name : {"windowTitle", "text", "title", "toolTip", "accessibleName"}) {
-        const QVariant value = object->property(name);
-        if (value.isValid())
-            texts.insert(path + u'.' + QLatin1String(name), value.toString());
-    }
-    if (const auto *box = qobject_cast<QComboBox *>(object)) {
-        for (int i = 0; i < box->count(); ++i)
-            texts.insert(path + u".item"_s + QString::number(i), box->itemText(i));
-    }
-    if (const auto *tree = qobject_cast<QTreeWidget *>(object)) {
-        for (int c = 0; c < tree->columnCount(); ++c)
-            texts.insert(path + u".header"_s + QString::number(c), tree->headerItem()->text(c));
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            texts.insert(path + u".row"_s + QString::number(i), rowTexts(tree->topLevelItem(i)).join(u'|'));
-    }
-    for (QObject *child : object->children()) {
-        if (!child->objectName().isEmpty())
-            collectTexts(child, path + u'/' + child->objectName(), texts);
-    }
-}
-
 QMap<QString, QString> allTexts(QWidget *window)
 {
     QMap<QString, QString> texts;
@@ -118,8 +96,8 @@ struct Answers
 
     void install(JournalWindow &window)
     {
-        window.setPrompts({.askExportPath = [this](const QString &caption, const QString &, const QString &filter) {
-                               asked << caption + u" | "_s + filter;
+        window.setPrompts({.askFilePath = [this](const tavix::FileQuestion &question) {
+                               asked << question.caption + u" | "_s + question.filter;
                                return exportPath;
                            },
                            .askOverwrite = [this](const QString &path) {

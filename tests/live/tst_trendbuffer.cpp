@@ -2,6 +2,7 @@
 // recording: plain modules, tested without windows.
 
 #include "live/csvrecording.h"
+#include "tools/csv.h"
 #include "live/trendbuffer.h"
 #include "live/trendrecorder.h"
 
@@ -290,7 +291,7 @@ private slots:
     {
         QFETCH(QString, chosen);
         QFETCH(QString, path);
-        QCOMPARE(tavix::live::withCsvExtension(chosen), path);
+        QCOMPARE(tavix::tools::withCsvExtension(chosen), path);
     }
 
     // The recorder stamps samples and gaps with its clock, and writes each

@@ -206,7 +206,7 @@ private slots:
             return replace;
         }});
         QStringList messages;
-        form->setPrompts({.showFileMessage = [&](const QString &text) { messages << text; }});
+        form->setPrompts({.showMessage = [&](const QString &text) { messages << text; }});
 
         f.ui()->BtnAufzeichnen->click();
         QCOMPARE(askedAbout, inDir(asked));
@@ -251,7 +251,7 @@ private slots:
         form->setPrompts({.askFilePath = [path](const TForm1::FileQuestion &) { return path; }});
         form->setPrompts({.askOverwrite = [](const QString &) { return true; }});
         QStringList messages;
-        form->setPrompts({.showFileMessage = [&](const QString &text) { messages << text; }});
+        form->setPrompts({.showMessage = [&](const QString &text) { messages << text; }});
 
         // Room for the header and a few rows.
         std::signal(SIGXFSZ, SIG_IGN);

@@ -27,13 +27,16 @@ private slots:
         QTest::addColumn<Signal>("second");
         QTest::addColumn<QList<double>>("points");
         QTest::addColumn<QList<bool>>("firstChecked");
-        QTest::newRow("both 4..20") << Signal::FourTo20 << Signal::FourTo20 << QList<double>{4, 8, 12, 16, 20}
-                                    << QList<bool>{true, true, true, true, true};
-        QTest::newRow("both 0..20") << Signal::ZeroTo20 << Signal::ZeroTo20 << QList<double>{0, 5, 10, 15, 20}
-                                    << QList<bool>{true, true, true, true, true};
+        QTest::addColumn<QList<bool>>("secondChecked");
+        const QList<bool> all{true, true, true, true, true};
+        QTest::newRow("both 4..20") << Signal::FourTo20 << Signal::FourTo20 << QList<double>{4, 8, 12, 16, 20} << all
+                                    << all;
+        QTest::newRow("both 0..20") << Signal::ZeroTo20 << Signal::ZeroTo20 << QList<double>{0, 5, 10, 15, 20} << all
+                                    << all;
         QTest::newRow("4..20 and 0..20") << Signal::FourTo20 << Signal::ZeroTo20
                                          << QList<double>{0, 4, 5, 8, 10, 12, 15, 16, 20}
-                                         << QList<bool>{false, true, false, true, false, true, false, true, true};
+                                         << QList<bool>{false, true, false, true, false, true, false, true, true}
+                                         << QList<bool>{true, false, true, false, true, false, true, false, true};
     }
 
     void pointsOfBothRanges()
@@ -42,16 +45,18 @@ private slots:
         QFETCH(Signal, second);
         QFETCH(QList<double>, points);
         QFETCH(QList<bool>, firstChecked);
+        QFETCH(QList<bool>, secondChecked);
         const loop::LoopCheck check({first, second}, 0.5);
         QList<double> mA;
-        QList<bool> checked;
+        QList<bool> checked[2];
         for (const loop::Point &p : check.points()) {
             mA << p.milliAmp;
-            checked << p.checked[0];
-            QCOMPARE(p.checked[1], loop::pointsOf(second).contains(p.milliAmp));
+            checked[0] << p.checked[0];
+            checked[1] << p.checked[1];
         }
         QCOMPARE(mA, points);
-        QCOMPARE(checked, firstChecked);
+        QCOMPARE(checked[0], firstChecked);
+        QCOMPARE(checked[1], secondChecked);
     }
 
     // The error in percent of each output's own span: 16 mA for 4..20, 20 mA

@@ -28,7 +28,8 @@ QList<QByteArray> outputCommands(const WindowFixture &f)
 {
     QList<QByteArray> commands;
     for (const QByteArray &report : f.device.writtenReports()) {
-        if (report.size() > 2 && quint8(report[2]) == 0x07)
+        if (report.size() > qsizetype(wire::CommandKindOffset)
+            && quint8(report[qsizetype(wire::CommandKindOffset)]) == wire::OutputCommand)
             commands << report;
     }
     return commands;

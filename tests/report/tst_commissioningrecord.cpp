@@ -236,7 +236,7 @@ private slots:
 
         QVERIFY(showAndConnect(r.f));
         r.f.form1()->setPrompts({.askFilePath = [&](const TForm1::FileQuestion &) { return r.file; },
-                                 .showFileMessage = [](const QString &) {}});
+                                 .showMessage = [](const QString &) {}});
         r.f.ui()->ffnen1->trigger();
         QCOMPARE(r.f.ui()->FloatSpinEdit_r_max->value(), std::min(redTo, 5000.0));
         QCOMPARE(r.print()[u"Datei_SHA256"_s], sha.left(16) + expectedSuffix);

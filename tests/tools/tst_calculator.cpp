@@ -96,7 +96,7 @@ void TstCalculator::keys_data()
         << QStringList{"Button4", "Button7", "Button11"} << "47" << r47;
     QTest::newRow("Ohm first") << QStringList{"Button11"} << "" << QStringLiteral("Label1");
     QTest::newRow("zero entry")
-        << QStringList{"Button10"} << "0" << tavix::tools::zeroResistanceText();
+        << QStringList{"Button10"} << "0" << QStringLiteral("0 Ohm: kein endlicher Leitwert");
 }
 
 void TstCalculator::keys()

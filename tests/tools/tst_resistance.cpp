@@ -46,8 +46,8 @@ void TstResistance::conductance_data()
     QTest::newRow("leading zeros") << "0005" << QStringLiteral("200 mS");
 
     // Zero ohms has no finite conductance; no "inf" on screen.
-    QTest::newRow("single 0") << "0" << tavix::tools::zeroResistanceText();
-    QTest::newRow("only zeros") << "000000" << tavix::tools::zeroResistanceText();
+    QTest::newRow("single 0") << "0" << QStringLiteral("0 Ohm: kein endlicher Leitwert");
+    QTest::newRow("only zeros") << "000000" << QStringLiteral("0 Ohm: kein endlicher Leitwert");
 
     // Longer than a double holds: read as infinite ohms, no crash.
     QTest::newRow("overflow") << QString(QLatin1Char('1') + QString(400, QLatin1Char('0')))

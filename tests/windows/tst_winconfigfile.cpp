@@ -123,7 +123,7 @@ private slots:
         WindowFixture f;
         TForm1 *form = f.start();
         QStringList messages;
-        form->setPrompts({.showFileMessage = [&messages](const QString &text) { messages << text; }});
+        form->setPrompts({.showMessage = [&messages](const QString &text) { messages << text; }});
         const QString target = folder.isEmpty() ? f.dir.path() : f.dir.filePath(folder);
         QVERIFY(QDir().mkpath(target));
         // As the dialog gives it: "C:\...\name" with the drive letter.
