@@ -150,11 +150,6 @@ QSize TForm1::clientAreaSize() const
     return size() - QSize(0, menu->isVisible() ? menu->height() : menu->sizeHint().height());
 }
 
-QLabel *TForm1::statusPanel(int index) const
-{
-    return (index >= 0 && index < 4) ? m_statusPanels[index] : nullptr;
-}
-
 void TForm1::wireApplicationControls()
 {
     connect(&StartTimer, &QTimer::timeout, this, &TForm1::StartTimerTimer);

@@ -1,24 +1,25 @@
 #pragma once
 
-// The main window. It holds the program state and the handlers of its
-// controls; each subsystem's handlers are defined in that subsystem's folder
-// (app/, device/, live/, tools/), the algorithms in plain modules beside them.
+// The main window: its form, the handlers of its controls under the names
+// they have always had, each a short delegation, the status bar, the prompts
+// and the state the program has always kept here (LivePolling, GetTimer,
+// ServiceLevel, LanguageIndex, CurrentFileName, the live values). The state
+// of each subsystem has its own owner: the device link (DeviceLink: the
+// transport, the transfers, what is known of the device, the forced
+// outputs), the settings controls (SettingsPages), the journal, the
+// comparison and the loop check (made and wired by AppWindows, which is
+// where a new feature listens to the link and the settings). Each
+// subsystem's handlers are defined in its folder, the algorithms in plain
+// modules beside them.
 
 #include "app/appwindows.h"
-#include "app/deviceconfig.h"
 #include "app/prompts.h"
-#include "device/deviceidentity.h"
-#include "device/wireformat.h"
 #include "device/transfersession.h"
+#include "device/wireformat.h"
 #include "journal/journalentry.h"
 #include "live/trendrecorder.h"
 
-#include <QDateTime>
-#include <QHash>
-#include <QJsonObject>
 #include <QMainWindow>
-#include <QPalette>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -26,19 +27,16 @@
 #include <memory>
 #include <optional>
 
+class QComboBox;
 class QLabel;
-class QByteArray;
 class QVariant;
+class TfrReport;
 
 namespace Ui { class TForm1; }
 namespace tavix { class SettingsPages; }
-class QComboBox;
 namespace tavix::device { class TEasyHID; class DeviceLink; }
 namespace tavix::live { struct ScaleInputs; }
 namespace tavix::report { struct ReportControls; }
-namespace tavix::compare { enum class Field; }
-namespace tavix::journal { class Journal; struct JournalEntry; enum class Action; }
-class TfrReport;
 
 class TForm1 : public QMainWindow
 {
@@ -136,8 +134,14 @@ public:
     static constexpr QSize ClientSize{597, 722};
     QSize clientAreaSize() const;
 
-    // Status bar panels 0..3.
-    QLabel *statusPanel(int index) const;
+    // The status bar's panels, left to right.
+    enum class StatusPanel {
+        Spare,      // the narrow first one, cleared by the file commands
+        File,       // the current configuration file
+        Connection, // "USB Verbunden" / "USB Getrennt"
+        Device      // the product string of the device connected
+    };
+    QLabel *statusPanel(StatusPanel panel) const { return m_statusPanels[int(panel)]; }
 
     Ui::TForm1 *form() const { return ui.get(); }
 
@@ -205,9 +209,9 @@ public slots:
     void Panel_TemperaturPaint();
 
     // Questions and messages to the user: the standard dialogs, unless a
-    // test or a fuzz target answers instead.
-    // A configuration file is updated in place, so saving one asks nothing;
-    // a recording asks before it replaces a file.
+    // test or a fuzz target answers instead. A configuration file is updated
+    // in place, so saving one asks nothing; a recording asks before it
+    // replaces a file.
 public:
     using FileQuestion = tavix::FileQuestion;
     using Prompts = tavix::Prompts;
@@ -324,6 +328,7 @@ private:
     void showAcceptedSample(const tavix::wire::MeasurementAnswer &answer);
     // The "Click" handler of a selector of the settings pages.
     void selectorClicked(QComboBox *selector);
+    void showForcedOutputs();
 
     std::unique_ptr<Ui::TForm1> ui;
     tavix::AppEnvironment m_environment;
@@ -343,7 +348,6 @@ private:
     // The forced current in the status bar, in red; a note of a release.
     QLabel *m_forcedPanel = nullptr;
     QTimer m_forcedNotice;
-    void showForcedOutputs();
 
     tavix::SettingsPages *m_settings = nullptr;
     QLabel *m_statusPanels[4] = {};

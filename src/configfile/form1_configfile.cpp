@@ -55,7 +55,7 @@ void TForm1::SaveAs(const QString &chosenPath)
     QByteArray sha256;
     const configfile::FileResult result =
         configfile::saveConfiguration(path, tavix::ReadFileVersion(), m_settings->read(), &sha256);
-    statusPanel(0)->clear();
+    statusPanel(StatusPanel::Spare)->clear();
     if (!result.ok()) {
         // The path did not become the current file: "Speichern" still
         // writes where it wrote before.
@@ -64,7 +64,7 @@ void TForm1::SaveAs(const QString &chosenPath)
     }
     CurrentFileName = path;
     ui->Speichern1->setEnabled(true);
-    statusPanel(1)->setText(QDir::toNativeSeparators(CurrentFileName));
+    statusPanel(StatusPanel::File)->setText(QDir::toNativeSeparators(CurrentFileName));
     noteCurrentFile(sha256, m_settings->block().crc());
     emit configurationFileSaved(path, sha256);
 }
@@ -85,7 +85,7 @@ void TForm1::ffnen1Click()
     const configfile::StoredConfiguration &stored = loaded.stored;
 
     CurrentFileName = path;
-    statusPanel(1)->setText(QDir::toNativeSeparators(CurrentFileName));
+    statusPanel(StatusPanel::File)->setText(QDir::toNativeSeparators(CurrentFileName));
     ui->Speichern1->setEnabled(true);
 
     const QString programVersion = tavix::ReadFileVersion();
@@ -98,7 +98,7 @@ void TForm1::ffnen1Click()
 
     const tavix::wire::ConfigBlock screenBefore = m_settings->block();
     m_settings->apply(stored.config);
-    statusPanel(0)->clear();
+    statusPanel(StatusPanel::Spare)->clear();
     UpdatePanel(QStringLiteral("ffnen1Click"));
     // The file's own values, before the range's limits clamped any of them:
     // a clamped value makes the screen differ from the file.

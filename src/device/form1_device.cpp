@@ -139,11 +139,11 @@ void TForm1::EasyHID1ShowStatus(const QString &Status)
 void TForm1::EasyHID1ConnectionEvent(bool Connectstate)
 {
     if (Connectstate) {
-        statusPanel(2)->setText(rs("unit1.rsusb_verbunden"));
-        statusPanel(3)->setText(m_link->knowledge().identity().product);
+        statusPanel(StatusPanel::Connection)->setText(rs("unit1.rsusb_verbunden"));
+        statusPanel(StatusPanel::Device)->setText(m_link->knowledge().identity().product);
     } else {
-        statusPanel(2)->setText(rs("unit1.rsusb_getrennt"));
-        statusPanel(3)->clear();
+        statusPanel(StatusPanel::Connection)->setText(rs("unit1.rsusb_getrennt"));
+        statusPanel(StatusPanel::Device)->clear();
         noteTrendGap(tavix::live::TrendGap::Unplugged);
     }
 }
@@ -174,7 +174,7 @@ void TForm1::BtnLesenClick()
         return;
     CurrentFileName.clear();
     m_currentFileSha256.clear();
-    statusPanel(1)->setText(CurrentFileName);
+    statusPanel(StatusPanel::File)->setText(CurrentFileName);
     ui->Speichern1->setEnabled(false);
     StopLivePolling();
     m_link->read();

@@ -178,7 +178,7 @@ private slots:
         QVERIFY(ui->BtnRechner->isHidden());
         QVERIFY(ui->BtnLog->isHidden());
         QVERIFY(ui->Memo3->isHidden());
-        QCOMPARE(form->statusPanel(2)->text(), QStringLiteral("USB Getrennt"));
+        QCOMPARE(form->statusPanel(TForm1::StatusPanel::Connection)->text(), QStringLiteral("USB Getrennt"));
     }
 
     void refreshTraceReachesTheLogWindowFromTheStartTimerOn()

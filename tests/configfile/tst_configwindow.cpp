@@ -213,7 +213,7 @@ private slots:
         const QString path = dir.filePath(u"anlage.qob"_s);
         QCOMPARE(fileBytes(path), native(StartFile));
         QCOMPARE(menu.form->currentFileName(), path);
-        QCOMPARE(menu.form->statusPanel(1)->text(), QDir::toNativeSeparators(path));
+        QCOMPARE(menu.form->statusPanel(TForm1::StatusPanel::File)->text(), QDir::toNativeSeparators(path));
         QVERIFY(menu.ui->Speichern1->isEnabled());
         QVERIFY(menu.messages.isEmpty());
 
@@ -381,7 +381,7 @@ private slots:
         QCOMPARE(menu.messages, messages);
         QCOMPARE(::settings(menu.ui), settings);
         QCOMPARE(menu.form->currentFileName(), becomesCurrent ? path : QString());
-        QCOMPARE(menu.form->statusPanel(1)->text(), becomesCurrent ? QDir::toNativeSeparators(path) : QString());
+        QCOMPARE(menu.form->statusPanel(TForm1::StatusPanel::File)->text(), becomesCurrent ? QDir::toNativeSeparators(path) : QString());
         QCOMPARE(menu.ui->Speichern1->isEnabled(), becomesCurrent);
         QCOMPARE(fileBytes(path), file); // opening never writes
     }
@@ -484,7 +484,7 @@ private slots:
         QCOMPARE(menu.messages, QStringList{u"Nicht unterstütztes Gerät Other"_s});
 
         QCOMPARE(menu.form->currentFileName(), mine);
-        QCOMPARE(menu.form->statusPanel(1)->text(), QDir::toNativeSeparators(mine));
+        QCOMPARE(menu.form->statusPanel(TForm1::StatusPanel::File)->text(), QDir::toNativeSeparators(mine));
         menu.ui->Speichern1->trigger();
         QCOMPARE(fileBytes(foreign), foreignBytes);
         QCOMPARE(fileBytes(mine), native(StartFile));
@@ -539,7 +539,7 @@ private slots:
         QVERIFY2(menu.messages.first().startsWith(headline), qPrintable(menu.messages.first()));
         QVERIFY(menu.messages.first().size() > headline.size()); // and the reason
         QCOMPARE(menu.form->currentFileName(), current);
-        QCOMPARE(menu.form->statusPanel(1)->text(), QDir::toNativeSeparators(current));
+        QCOMPARE(menu.form->statusPanel(TForm1::StatusPanel::File)->text(), QDir::toNativeSeparators(current));
         QCOMPARE(fileBytes(old), oldBytes);
         QCOMPARE(fileBytes(dir.filePath(u"locked/old.qob"_s)), oldBytes);
         // No temporary file left behind.

@@ -207,7 +207,7 @@ private slots:
         QVERIFY(f.device.writtenReports().isEmpty());
         QVERIFY(!f.windows->form2()->isVisible());
         QCOMPARE(form->currentFileName(), probe);
-        QCOMPARE(form->statusPanel(1)->text(), QDir::toNativeSeparators(probe));
+        QCOMPARE(form->statusPanel(TForm1::StatusPanel::File)->text(), QDir::toNativeSeparators(probe));
         QVERIFY(ui->Speichern1->isEnabled());
         QVERIFY(form->livePolling());
         QVERIFY(form->pollingTimer().isActive());
@@ -298,7 +298,7 @@ private slots:
 
         ui->BtnLesen->click();
         QVERIFY(form->currentFileName().isEmpty());
-        QVERIFY(form->statusPanel(1)->text().isEmpty());
+        QVERIFY(form->statusPanel(TForm1::StatusPanel::File)->text().isEmpty());
         QVERIFY(!ui->Speichern1->isEnabled());
         TForm2 *dialog = f.windows->form2();
         QVERIFY(dialog->isVisible());
@@ -721,8 +721,8 @@ private slots:
         TForm1 *form = f.start();
         form->StopLivePolling();
         const auto panels = [form] {
-            return QStringList{form->statusPanel(0)->text(), form->statusPanel(1)->text(),
-                               form->statusPanel(2)->text(), form->statusPanel(3)->text()};
+            return QStringList{form->statusPanel(TForm1::StatusPanel::Spare)->text(), form->statusPanel(TForm1::StatusPanel::File)->text(),
+                               form->statusPanel(TForm1::StatusPanel::Connection)->text(), form->statusPanel(TForm1::StatusPanel::Device)->text()};
         };
         QTRY_VERIFY_WITH_TIMEOUT(form->protocolLines().contains(u"easy HID USB Running... away"_s), 5000);
         QCOMPARE(form->protocolLines().mid(0, 2),
@@ -736,7 +736,7 @@ private slots:
                               u"Product: Tavix-2xAnalog (simulated)"_s}));
 
         f.device.unplug();
-        QTRY_COMPARE_WITH_TIMEOUT(form->statusPanel(2)->text(), u"USB Getrennt"_s, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->statusPanel(TForm1::StatusPanel::Connection)->text(), u"USB Getrennt"_s, 5000);
         QCOMPARE(panels(), (QStringList{QString(), QString(), u"USB Getrennt"_s, QString()}));
         QCOMPARE(form->protocolLines().constLast(), u"0, -1 : Device link broken / unpluged"_s);
     }

@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(f.ui()->BtnLesen->text(), u"Lesen"_s);
         QCOMPARE(f.ui()->BtnDrucken->text(), u"Drucken"_s);
         QCOMPARE(rs("unit1.rsusb_getrennt"), u"USB disconnected"_s);
-        QCOMPARE(f.form1()->statusPanel(2)->text(), u"USB disconnected"_s);
+        QCOMPARE(f.form1()->statusPanel(TForm1::StatusPanel::Connection)->text(), u"USB disconnected"_s);
         QCOMPARE(rs("unit1.rsleseconfig"), u"Lese Konfiguration"_s);
         QCOMPARE(rs("unit2.rstimeout"), u"Die Zeit ist abgelaufen. Verbindungsproblem."_s);
     }
@@ -294,13 +294,13 @@ private slots:
         writeCatalogue(f, u"Tavix-2xAnalog.fr.po"_s, catalogue({{"TForm1", "Schreiben", "Écrire"}}));
         TForm1 *form = f.start();
         QCOMPARE(f.ui()->BtnLesen->text(), u"Read"_s);
-        QCOMPARE(form->statusPanel(2)->text(), u"USB disconnected"_s);
+        QCOMPARE(form->statusPanel(TForm1::StatusPanel::Connection)->text(), u"USB disconnected"_s);
 
         choose(f.ui()->Sprachwahl, 1);
         QCOMPARE(f.ui()->BtnSchreiben->text(), u"Écrire"_s);
         QCOMPARE(f.ui()->BtnLesen->text(), u"Lesen"_s);
         QCOMPARE(rs("unit1.rsusb_getrennt"), u"USB Getrennt"_s);
-        QCOMPARE(form->statusPanel(2)->text(), u"USB Getrennt"_s);
+        QCOMPARE(form->statusPanel(TForm1::StatusPanel::Connection)->text(), u"USB Getrennt"_s);
         QCOMPARE(form->windowTitle(), u"Tavix-2x Analog"_s + Version);
     }
 
@@ -451,7 +451,7 @@ private slots:
         // Texts the program sets: connection, live values, a transfer that
         // timed out, a calculation, the scale labels.
         f.device.plugIn();
-        QTRY_COMPARE_WITH_TIMEOUT(form->statusPanel(2)->text(), u"USB Verbunden"_s, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->statusPanel(TForm1::StatusPanel::Connection)->text(), u"USB Verbunden"_s, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(ui->TempLabel->text() != u"n/a"_s, 5000);
         form->StopLivePolling();
         choose(ui->CB_analog1_quelle, 1);
@@ -473,7 +473,7 @@ private slots:
         choose(ui->Sprachwahl, 1);
         QCOMPARE(form->languageIndex(), 1);
         QCOMPARE(ui->BtnSchreiben->text(), u"Write"_s);
-        QCOMPARE(form->statusPanel(2)->text(), u"USB connected"_s);
+        QCOMPARE(form->statusPanel(TForm1::StatusPanel::Connection)->text(), u"USB connected"_s);
         QCOMPARE(progress->findChild<QLabel *>(u"Label1"_s)->text(), u"Timed out. Connection problem."_s);
         QCOMPARE(ui->LabelAnalog1Scale->text(), u"0 to 100°C"_s);
         QCOMPARE(ui->LabelAnalog2Scale->text(), u"0 to 5.000µS"_s);
@@ -486,7 +486,7 @@ private slots:
 
         choose(ui->Sprachwahl, 2);
         QCOMPARE(ui->BtnSchreiben->text(), u"Écrire"_s);
-        QCOMPARE(form->statusPanel(2)->text(), u"USB connecté"_s);
+        QCOMPARE(form->statusPanel(TForm1::StatusPanel::Connection)->text(), u"USB connecté"_s);
 
         choose(ui->Sprachwahl, 0);
         const QString changed = differences(german, allTexts(f));

@@ -491,7 +491,7 @@ private slots:
         ui->BtnDrucken->click();
 
         const QString shownFile = fromFile ? QDir::toNativeSeparators(file) : QString();
-        QCOMPARE(form->statusPanel(1)->text(), shownFile);
+        QCOMPARE(form->statusPanel(TForm1::StatusPanel::File)->text(), shownFile);
         const QList<std::pair<QString, QString>> expected{
             {u"Gereat"_s, u"Tavix-2x Analog"_s}, {u"Caption"_s, shownFile}, {u"Filename"_s, shownFile},
             {u"Version"_s, u"1.0.0.8"_s}, {u"MBAW"_s, u"0..500µS"_s}, {u"ZK"_s, u"01"_s}, {u"ZK Abgl"_s, u"2,5%"_s},

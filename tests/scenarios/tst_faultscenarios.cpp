@@ -60,7 +60,7 @@ wire::ConfigBlock shownBlock(const WindowFixture &f)
 // Waits until the status bar shows the connection state.
 [[nodiscard]] bool usbShows(WindowFixture &f, const QString &state)
 {
-    return QTest::qWaitFor([&f, &state] { return f.form1()->statusPanel(2)->text() == state; }, Patience);
+    return QTest::qWaitFor([&f, &state] { return f.form1()->statusPanel(TForm1::StatusPanel::Connection)->text() == state; }, Patience);
 }
 
 // Runs the event loop as the program does (QTest's waits sleep between
@@ -247,8 +247,8 @@ private slots:
         }
         QCOMPARE(form->livePolling(), polling);
         QCOMPARE(form->pollingTimer().isActive(), polling);
-        QCOMPARE(form->statusPanel(2)->text(), Connected);
-        QCOMPARE(form->statusPanel(3)->text(), u"Tavix-2xAnalog (simulated)"_s);
+        QCOMPARE(form->statusPanel(TForm1::StatusPanel::Connection)->text(), Connected);
+        QCOMPARE(form->statusPanel(TForm1::StatusPanel::Device)->text(), u"Tavix-2xAnalog (simulated)"_s);
 
         // The link works again: a read brings the device's configuration.
         d->Button1->click();
@@ -285,7 +285,7 @@ private slots:
         form->StopLivePolling();
         if (waiting == u"plug"_s) {
             // The reader has passed its start and searches for the device.
-            form->statusPanel(2)->clear();
+            form->statusPanel(TForm1::StatusPanel::Connection)->clear();
             QVERIFY(usbShows(f, Disconnected));
         } else {
             f.device.plugIn();

@@ -137,7 +137,7 @@ private slots:
         f.ui()->Speichernunter1->trigger();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
         QCOMPARE(namesOnDisk(target).filter(QStringLiteral(".qob")), QStringList{saved});
-        QCOMPARE(form->statusPanel(1)->text(), absolute + QLatin1Char('\\') + saved);
+        QCOMPARE(form->statusPanel(TForm1::StatusPanel::File)->text(), absolute + QLatin1Char('\\') + saved);
         QVERIFY(allLinesEndWith(fileBytes(target + QLatin1Char('/') + saved), "\r\n"));
 
         // Open it again by the same kind of path, after a change on screen.

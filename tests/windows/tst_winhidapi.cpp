@@ -38,7 +38,7 @@ private slots:
             form->show();
             // Several search passes of the reader (one every 200 ms).
             QTest::qWait(1000);
-            QCOMPARE(form->statusPanel(2)->text(), QStringLiteral("USB Getrennt"));
+            QCOMPARE(form->statusPanel(TForm1::StatusPanel::Connection)->text(), QStringLiteral("USB Getrennt"));
             form->close();
         } // the reader thread is ended here
         port->exit();
@@ -73,7 +73,7 @@ private slots:
             environment.programDir = dir.path();
             AppWindows windows(environment);
             TForm1 *form = windows.form1();
-            QTRY_COMPARE_WITH_TIMEOUT(form->statusPanel(2)->text(), status, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(form->statusPanel(TForm1::StatusPanel::Connection)->text(), status, 5000);
             form->close();
         }
         port->exit();
