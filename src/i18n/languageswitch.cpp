@@ -72,6 +72,7 @@ struct SwitchState
 {
     QPointer<FormTranslator> translator;
     QPointer<QTranslator> qtTranslator; // Qt's own texts; none where Qt has no catalogue
+    QString qtCatalogue;                // the language and folder Qt's texts were asked in
     bool switching = false;
     QHash<QString, QString> previousMessageKeys; // text shown before -> resource key
 };
@@ -204,6 +205,28 @@ QTranslator *loadQtCatalogue(const QString &language, const QString &programDir)
     return nullptr;
 }
 
+// An entry that gives a text its German source text changes nothing: the
+// German text is what shows without it. Nor does a message the program
+// never asks for.
+void dropGermanEntries(TranslationTables &tables)
+{
+    for (auto it = tables.formTexts.begin(); it != tables.formTexts.end();) {
+        const QString &key = it.key();
+        if (*it == QStringView(key).mid(key.indexOf(QChar(4)) + 1))
+            it = tables.formTexts.erase(it);
+        else
+            ++it;
+    }
+    // A key the program does not know is never asked for.
+    for (auto it = tables.messages.begin(); it != tables.messages.end();) {
+        const QString german = MessageCatalogue::germanText(it.key());
+        if (german.isEmpty() || *it == german)
+            it = tables.messages.erase(it);
+        else
+            ++it;
+    }
+}
+
 void announceLanguageChange(TranslationTables tables, QTranslator *qtTranslator)
 {
     SwitchState &s = state();
@@ -258,6 +281,16 @@ LanguageLoad SetDefaultLang(const QString &language, const QStringList &catalogu
     }
     // Without a catalogue of ours the texts are German, and so are Qt's.
     const QString qtLanguage = load.catalogue.isEmpty() ? QStringLiteral("de") : language;
+    // A switch that changes no text (the German catalogue over the German
+    // texts, as at every start in German) costs a walk over every window:
+    // it is left out.
+    dropGermanEntries(tables);
+    SwitchState &s = state();
+    const QString qtCatalogue = qtLanguage + QLatin1Char('\n') + programDir;
+    if (s.translator && tables.formTexts == s.translator->current
+        && tables.messages == MessageCatalogue::instance().translations() && qtCatalogue == s.qtCatalogue)
+        return load;
+    s.qtCatalogue = qtCatalogue;
     announceLanguageChange(std::move(tables), loadQtCatalogue(qtLanguage, programDir));
     return load;
 }

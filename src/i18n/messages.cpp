@@ -346,6 +346,12 @@ QString MessageCatalogue::text(QStringView key) const
     return key.toString();
 }
 
+QString MessageCatalogue::germanText(QStringView key)
+{
+    const MessageDefinition *definition = findDefinition(key);
+    return definition ? QString::fromUtf8(definition->german) : QString();
+}
+
 void MessageCatalogue::setTranslations(QHash<QString, QString> translations)
 {
     m_translations = std::move(translations);

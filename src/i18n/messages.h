@@ -33,6 +33,9 @@ public:
     // catalogue are kept but never asked for; empty texts count as untranslated.
     void setTranslations(QHash<QString, QString> translations);
     void clearTranslations();
+    const QHash<QString, QString> &translations() const { return m_translations; }
+    // The German text of a key; empty for a key it does not know.
+    static QString germanText(QStringView key);
 
 private:
     MessageCatalogue() = default;

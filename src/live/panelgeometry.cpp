@@ -236,7 +236,10 @@ constexpr int SmallestPixelSize = 6;
 // Whether the scale texts of every range, and the pointer texts at both ends
 // of the scales, lie inside a panel of the design size: their opaque cells
 // and their ink.
-bool textsFit(const QFont &font)
+// `first` is the range to try first (the one that did not fit the size
+// before: a larger font fails there again first); it becomes the range that
+// did not fit.
+bool textsFit(const QFont &font, int &first)
 {
     const QFontMetrics metrics(font);
     const QRect panel(QPoint(0, 0), DesignSize);
@@ -245,7 +248,14 @@ bool textsFit(const QFont &font)
         const QRect ink = metrics.boundingRect(text.text).translated(text.at + QPoint(0, metrics.ascent()));
         return panel.contains(cell) && panel.contains(ink);
     };
-    for (const RangeRow &row : rangeTable()) {
+    const std::span<const RangeRow> rows = rangeTable();
+    for (int n = 0; n < int(rows.size()); ++n) {
+        const int index = (first + n) % int(rows.size());
+        const RangeRow &row = rows[std::size_t(index)];
+        const auto fail = [&first, index] {
+            first = index;
+            return false;
+        };
         ScaleInputs inputs;
         inputs.size = DesignSize;
         inputs.temperatureWidth = DesignSize.width();
@@ -256,7 +266,7 @@ bool textsFit(const QFont &font)
         const ScaleGeometry g = scaleGeometry(inputs);
         for (const PanelText *text : {&g.conductivityLow, &g.conductivityHigh, &g.temperatureLow, &g.temperatureHigh}) {
             if (!inside(*text))
-                return false;
+                return fail();
         }
         const double fullScale = double(row.fullScale) * row.unitFactor;
         for (const auto &[conductivity, temperature] : {std::pair{0.0, 0.0}, std::pair{fullScale, 100.0}}) {
@@ -264,7 +274,7 @@ bool textsFit(const QFont &font)
             for (const PanelText *text :
                  {&p.conductivity.value, &p.conductivity.corner, &p.temperature.value, &p.temperature.corner}) {
                 if (!inside(*text))
-                    return false;
+                    return fail();
             }
         }
     }
@@ -275,14 +285,22 @@ bool textsFit(const QFont &font)
 
 QFont scalePanelFont(const QFont &base)
 {
+    // Both panels ask with the same font; the answer depends on nothing else.
+    static QHash<QString, QFont> answered;
+    const QString key = base.key();
+    if (const auto found = answered.constFind(key); found != answered.constEnd())
+        return *found;
     QFont font = base;
     const int basePixels = QFontInfo(base).pixelSize();
-    for (int pixels = basePixels; pixels > SmallestPixelSize; --pixels) {
+    int first = 0;
+    bool fits = false;
+    for (int pixels = basePixels; pixels > SmallestPixelSize && !fits; --pixels) {
         font.setPixelSize(pixels);
-        if (textsFit(font))
-            return font;
+        fits = textsFit(font, first);
     }
-    font.setPixelSize(std::min(basePixels, SmallestPixelSize));
+    if (!fits)
+        font.setPixelSize(std::min(basePixels, SmallestPixelSize));
+    answered.insert(key, font);
     return font;
 }
 

@@ -345,6 +345,33 @@ private slots:
         }
     }
 
+    // The German catalogue over the German texts changes nothing, and the
+    // switch leaves the windows alone; one that words a text otherwise is
+    // applied as any other language.
+    void aGermanCatalogueApplies()
+    {
+        WindowFixture f;
+        copyShippedCatalogues(f);
+        const QString path = f.dir.filePath(u"languages/Tavix-2xAnalog.de.po"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray po = file.readAll();
+        file.close();
+        const QByteArray read = "msgctxt \"TForm1\"\nmsgid \"Lesen\"\nmsgstr \"Lesen\"\n";
+        const QByteArray unplugged = "msgid \"USB Getrennt\"\nmsgstr \"USB Getrennt\"\n";
+        QVERIFY(po.contains(read) && po.contains(unplugged));
+        po.replace(read, "msgctxt \"TForm1\"\nmsgid \"Lesen\"\nmsgstr \"Vom Gerät lesen\"\n");
+        po.replace(unplugged, "msgid \"USB Getrennt\"\nmsgstr \"Kein Gerät\"\n");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(po) == po.size());
+        file.close();
+
+        TForm1 *form = f.start();
+        choose(f.ui()->Sprachwahl, 0);
+        QCOMPARE(f.ui()->Sprachwahl->currentText(), u"de - German"_s); // the entries are named in English
+        QCOMPARE(f.ui()->BtnLesen->text(), u"Vom Gerät lesen"_s);
+        QCOMPARE(form->statusPanel(TForm1::StatusPanel::Connection)->text(), u"Kein Gerät"_s);
+    }
+
     // Qt's catalogues in "translations" beside the program come before
     // Qt's own folder; that is where the Windows installer puts them.
     void qtCatalogueBesideTheProgramComesFirst()
