@@ -231,6 +231,7 @@ void TForm1::FormCreate()
     ui->Sprachwahl->setCurrentIndex(tavix::languageEntry(LanguageIndex, ui->Sprachwahl->count()));
     SprachwahlChange();
 
+    reportUsbServiceFault();
     EasyHID1->StartReadThread();
 
     LivePolling = true;

@@ -356,6 +356,7 @@ private:
     void wireSettingsControls();
     void wireLogControls();
     void wireDeviceControls();
+    void reportUsbServiceFault();
     void wireLiveControls();
     void applyServiceLevel();
     void FillLanguageList();

@@ -50,6 +50,18 @@ void TForm1::wireDeviceControls()
     connect(ui->BtnGetVersion, &QPushButton::clicked, this, &TForm1::BtnGetVersionClick);
 }
 
+// Without the USB HID service (hid_init failed at start) the reader finds
+// nothing and the status stays "USB Getrennt": say once why.
+void TForm1::reportUsbServiceFault()
+{
+    const QString reason = m_environment.port->initError();
+    if (reason.isEmpty())
+        return;
+    const QString text = rs("unit1.rsusbdienst") + reason;
+    appendProtocolLine(text);
+    statusPanel(2)->setToolTip(text);
+}
+
 void TForm1::EasyHID1ShowStatus(const QString &Status)
 {
     appendProtocolLine(Status);

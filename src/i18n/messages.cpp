@@ -7,10 +7,11 @@ namespace tavix::i18n {
 namespace {
 
 // Several texts end in a blank; the blank belongs to the text.
-constexpr std::array<MessageDefinition, 275> kMessages{{
+constexpr std::array<MessageDefinition, 276> kMessages{{
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
+    {"unit1.rsusbdienst", "Der USB-HID-Dienst konnte nicht starten: "},
     {"unit1.rsschreibeconfig", "Schreibe Konfiguration"},
     {"unit1.rsleseconfig", "Lese Konfiguration"},
     {"unit1.rsfalschemesszelle", "Falsche Messzelle."},
