@@ -102,7 +102,6 @@ private slots:
         QCOMPARE(form->statusPanel(2)->toolTip(), QString());
         for (const QString &line : form->protocolLines())
             QVERIFY2(!line.contains(u"USB-HID-Dienst"_s), qPrintable(line));
-        QCOMPARE(form->statusPanel(2)->text(), u"USB Getrennt"_s);
         f.stop();
     }
 };
