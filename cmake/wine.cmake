@@ -6,6 +6,7 @@
 
 find_program(TAVIX_WINE wine REQUIRED)
 find_program(TAVIX_WINEBOOT wineboot REQUIRED)
+find_program(TAVIX_WINESERVER wineserver REQUIRED)
 find_program(TAVIX_FLOCK flock REQUIRED)
 
 set(TAVIX_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)

@@ -16,8 +16,11 @@ tavix_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
                 # the report suites read printed PDFs back (pdftotext, pdftoppm)
                 poppler-utils)
 
+# TAVIX_INSTALL=no leaves the machine's packages alone (the tests of the
+# scripts themselves).
 tavix_install_missing() {
     command -v dpkg-query >/dev/null 2>&1 || return 0
+    [ "${TAVIX_INSTALL:-yes}" != no ] || return 0
     local missing=() package
     for package in "${tavix_packages[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
@@ -30,8 +33,35 @@ tavix_install_missing() {
         exit 1
     fi
     echo "Installing: ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    tavix_apt_get update -qq
+    DEBIAN_FRONTEND=noninteractive tavix_apt_get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# apt-get that waits for the package system's locks instead of failing on
+# them, so that two scripts installing at the same time (scripts/windows
+# beside scripts/test) take turns. DPkg::Lock::Timeout covers dpkg's lock,
+# which every install takes; apt-get update's lock of the package lists is
+# not covered by it (apt 2.6), so an update that found that lock held is
+# started again until the same time has passed.
+TAVIX_APT_LOCK_TIMEOUT=${TAVIX_APT_LOCK_TIMEOUT:-900}
+tavix_apt_get() {
+    if [ "${1:-}" != update ]; then
+        apt-get -o DPkg::Lock::Timeout="$TAVIX_APT_LOCK_TIMEOUT" "$@"
+        return
+    fi
+    local deadline=$(( $(date +%s) + TAVIX_APT_LOCK_TIMEOUT )) errors status said=
+    errors=$(mktemp)
+    while :; do
+        status=0
+        apt-get -o DPkg::Lock::Timeout="$TAVIX_APT_LOCK_TIMEOUT" "$@" 2>"$errors" || status=$?
+        [ "$status" -ne 0 ] && grep -q 'Could not get lock' "$errors" && [ "$(date +%s)" -lt "$deadline" ] || break
+        [ -n "$said" ] || echo "apt-get update waits for the lock: $(grep -m1 'Could not get lock' "$errors" | sed 's/^E: //')" >&2
+        said=yes
+        sleep 2
+    done
+    cat "$errors" >&2
+    rm -f "$errors"
+    return "$status"
 }
 
 # Build type and further configure options of the first configure; the

@@ -180,6 +180,7 @@ void TForm1::FormCreate()
     ui->Sprachwahl->setCurrentIndex(tavix::languageEntry(LanguageIndex, ui->Sprachwahl->count()));
     SprachwahlChange();
 
+    reportUsbServiceFault();
     m_link->start();
 
     LivePolling = true;

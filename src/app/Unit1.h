@@ -317,6 +317,7 @@ private:
     void wireSettingsControls();
     void wireLogControls();
     void wireDeviceControls();
+    void reportUsbServiceFault();
     void wireLiveControls();
     void applyServiceLevel();
     void FillLanguageList();

@@ -131,6 +131,18 @@ void TForm1::releaseOutputsBeforeExit()
         m_link->outputs().releaseBeforeExit();
 }
 
+// Without the USB HID service (hid_init failed at start) the reader finds
+// nothing and the status stays "USB Getrennt": say once why.
+void TForm1::reportUsbServiceFault()
+{
+    const QString reason = m_environment.port->initError();
+    if (reason.isEmpty())
+        return;
+    const QString text = rs("unit1.rsusbdienst") + reason;
+    appendProtocolLine(text);
+    statusPanel(StatusPanel::Connection)->setToolTip(text);
+}
+
 void TForm1::EasyHID1ShowStatus(const QString &Status)
 {
     appendProtocolLine(Status);

@@ -17,11 +17,36 @@ hid_device *dev(HidHandle *handle)
     return reinterpret_cast<hid_device *>(handle);
 }
 
+// What the user can do about a device that is listed but cannot be opened.
+QString openFailureAdvice()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("On Windows another program may have opened it for itself, or Windows is still "
+                          "setting up its driver: close other programs that use the transmitter, then "
+                          "unplug it and plug it in again.");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("On Linux the user needs access to its hidraw node: install "
+                          "70-tavix-2xanalog.rules (see docs/linux-usb-access.md).");
+#else
+    return QStringLiteral("Another program may have opened it for itself: close other programs that use "
+                          "the transmitter, then unplug it and plug it in again.");
+#endif
+}
+
 } // namespace
 
 int HidapiPort::init()
 {
-    return hid_init();
+    const int result = hid_init();
+    m_initError.clear();
+    if (result != 0) {
+        const wchar_t *error = hid_error(nullptr);
+        // Windows' system texts end in a line break.
+        m_initError = error ? QString::fromWCharArray(error).trimmed() : QString();
+        if (m_initError.isEmpty())
+            m_initError = QStringLiteral("hid_init returned %1").arg(result);
+    }
+    return result;
 }
 
 int HidapiPort::exit()
@@ -56,12 +81,10 @@ void HidapiPort::reportOpenFailure(unsigned short vendorId, unsigned short produ
     const QString path = QString::fromLocal8Bit(devices->path ? devices->path : "");
     hid_free_enumeration(devices);
     qWarning().noquote()
-        << QStringLiteral("USB device %1:%2 found at %3 but it cannot be opened: %4. "
-                          "On Linux the user needs access to its hidraw node: install "
-                          "70-tavix-2xanalog.rules (see docs/linux-usb-access.md).")
+        << QStringLiteral("USB device %1:%2 found at %3 but it cannot be opened: %4. %5")
                .arg(vendorId, 4, 16, QLatin1Char('0'))
                .arg(productId, 4, 16, QLatin1Char('0'))
-               .arg(path, reason.isEmpty() ? QStringLiteral("unknown reason") : reason);
+               .arg(path, reason.isEmpty() ? QStringLiteral("unknown reason") : reason, openFailureAdvice());
 }
 
 int HidapiPort::readTimeout(HidHandle *handle, unsigned char *data, std::size_t length,

@@ -18,8 +18,10 @@ public:
 
     int init() override;
     int exit() override;
+    QString initError() const override { return m_initError; }
     // On failure, a device that is present but cannot be opened (on Linux
-    // usually a missing udev rule) is reported once per cause with qWarning.
+    // usually a missing udev rule) is reported once per cause with qWarning,
+    // with what can be done about it on this platform.
     HidHandle *open(unsigned short vendorId, unsigned short productId) override;
     int readTimeout(HidHandle *handle, unsigned char *data, std::size_t length,
                     int milliseconds) override;
@@ -31,6 +33,8 @@ public:
 
 private:
     void reportOpenFailure(unsigned short vendorId, unsigned short productId);
+
+    QString m_initError;
 
     // Reason of the last failed open, so a device that stays unreachable is
     // reported once and not on every search pass. Only the reader thread opens.

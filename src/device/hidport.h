@@ -8,6 +8,8 @@
 // user-interface thread may call write on the same handle; the transport
 // serialises write and close on a handle under one lock.
 
+#include <QString>
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -24,6 +26,9 @@ public:
     // hid_init / hid_exit: once at program start and end.
     virtual int init() = 0;
     virtual int exit() = 0;
+    // Why the last init() failed, as hid_error(NULL) says it; empty when the
+    // USB HID service started.
+    virtual QString initError() const { return {}; }
 
     // hid_open(vid, pid, no serial number): the first matching device, or nullptr.
     virtual HidHandle *open(unsigned short vendorId, unsigned short productId) = 0;

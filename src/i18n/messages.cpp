@@ -9,6 +9,7 @@ constexpr MessageDefinition kMessages[] = {
     {"unit1.rsdevicefalsch", "Nicht unterstütztes Gerät "},
     {"unit1.rsusb_verbunden", "USB Verbunden"},
     {"unit1.rsusb_getrennt", "USB Getrennt"},
+    {"unit1.rsusbdienst", "Der USB-HID-Dienst konnte nicht starten: "},
     {"unit1.rsschreibeconfig", "Schreibe Konfiguration"},
     {"unit1.rsleseconfig", "Lese Konfiguration"},
     {"unit1.rsfalschemesszelle", "Falsche Messzelle."},

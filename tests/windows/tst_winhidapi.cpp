@@ -22,9 +22,11 @@ private slots:
         const std::unique_ptr<device::HidPort> port = device::createPortFromEnvironment();
         QVERIFY(dynamic_cast<device::HidapiPort *>(port.get()));
         // Wine 8's cfgmgr32 lacks a function hidapi 0.13 looks up, so hid_init
-        // fails there; the program goes on searching and says "USB Getrennt".
-        if (port->init() != 0)
-            qInfo("hid_init failed (under Wine: CM_Get_Device_Interface_PropertyW is missing)");
+        // fails there; the program goes on searching, says "USB Getrennt" and,
+        // in the panel's tooltip, why.
+        const bool started = port->init() == 0;
+        if (!started)
+            qInfo("hid_init failed: %s", qPrintable(port->initError()));
         // No such device on this machine: no handle, and no hang.
         QVERIFY(!port->open(0xE2B7, 9));
         {
@@ -39,6 +41,15 @@ private slots:
             // Several search passes of the reader (one every 200 ms).
             QTest::qWait(1000);
             QCOMPARE(form->statusPanel(TForm1::StatusPanel::Connection)->text(), QStringLiteral("USB Getrennt"));
+            const QString tip = form->statusPanel(TForm1::StatusPanel::Connection)->toolTip();
+            const QString prefix = QStringLiteral("Der USB-HID-Dienst konnte nicht starten: ");
+            if (started) {
+                QCOMPARE(tip, QString());
+            } else {
+                QVERIFY(!port->initError().isEmpty());
+                QCOMPARE(tip, prefix + port->initError());
+                QCOMPARE(form->protocolLines().count(tip), 1);
+            }
             form->close();
         } // the reader thread is ended here
         port->exit();
