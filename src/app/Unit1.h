@@ -295,11 +295,16 @@ signals:
     // configuration stands with the device, and the current file as the
     // screen took it or gave it.
 public:
-    // The latest loop check of the connected device, as the journal keeps it.
-    using LoopCheckSource = std::function<std::optional<tavix::journal::JournalEntry>()>;
-    void setLatestLoopCheck(LoopCheckSource source) { m_latestLoopCheck = std::move(source); }
+    // What the record takes from the journal: the latest loop check of the
+    // connected device, and the journal's place as printed.
+    struct RecordSources
+    {
+        std::function<std::optional<tavix::journal::JournalEntry>()> latestLoopCheck;
+        std::function<QString()> journalStand;
+    };
+    void setRecordSources(RecordSources sources) { m_recordSources = std::move(sources); }
 private:
-    LoopCheckSource m_latestLoopCheck;
+    RecordSources m_recordSources;
     void noteCurrentFile(const QByteArray &sha256, quint16 fileCrc);
     QString m_currentFileSha256;
     quint16 m_currentFileCrc = 0;

@@ -362,6 +362,7 @@ void Journal::readFile(int number, JournalFile &file)
         record.entry = e;
         record.file = file.path;
         record.line = line.number;
+        record.hash = line.hash;
         records.append(record);
         ++file.entries;
     }
@@ -554,6 +555,7 @@ AppendResult Journal::writePending()
         record.entry = parseEntryLine(line).entry.value_or(e);
         record.file = path;
         record.line = e.sequence;
+        record.hash = lineHash(line);
         m_records.append(record);
         if (m_verification.files.isEmpty() || m_verification.files.last().path != path) {
             JournalFile added;

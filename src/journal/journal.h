@@ -76,6 +76,7 @@ struct JournalRecord
     qint64 line = 0;
     bool trusted = true; // in the chain: before the first break of its file
     bool pending = false; // not written yet
+    QByteArray hash;      // SHA-256 of its line as stored, lower-case hex; empty while pending
 };
 
 struct AppendResult

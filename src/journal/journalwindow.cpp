@@ -3,6 +3,7 @@
 #include "app/numbertext.h"
 #include "i18n/languageswitch.h"
 #include "i18n/messages.h"
+#include "journal/journalanchor.h"
 #include "journal/journaltexts.h"
 #include "tools/csv.h"
 #include "ui_journalwindow.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -58,6 +60,8 @@ JournalWindow::JournalWindow(Journal *journal, QWidget *parent)
     connect(ui->Eintraege, &QTreeWidget::currentItemChanged, this, &JournalWindow::showDetails);
     connect(ui->BtnExport, &QPushButton::clicked, this, &JournalWindow::BtnExportClick);
     connect(ui->BtnKette, &QPushButton::clicked, this, &JournalWindow::BtnKetteClick);
+    // Typed from the paper and Enter: checked at once.
+    connect(ui->EditGedruckt, &QLineEdit::returnPressed, this, &JournalWindow::BtnKetteClick);
     connect(ui->BtnSchliessen, &QPushButton::clicked, this, &QDialog::close);
     refresh();
 }
@@ -206,11 +210,17 @@ void JournalWindow::showDetails()
 
 void JournalWindow::showChainResult()
 {
-    ui->LabelKette->setText(m_journal->verification().text());
+    QString text = m_journal->verification().text();
+    if (!m_checkedPrinted.isEmpty()) {
+        const std::optional<PrintedAnchor> printed = parsePrintedAnchor(m_checkedPrinted);
+        text += QLatin1Char('\n') + (printed ? checkAnchor(*m_journal, *printed).text() : rs("journal.rsgedrucktunlesbar"));
+    }
+    ui->LabelKette->setText(text);
 }
 
 void JournalWindow::BtnKetteClick()
 {
+    m_checkedPrinted = ui->EditGedruckt->text().trimmed();
     const Verification &result = m_journal->verify();
     refresh();
     if (const JournalFile *broken = result.firstBroken()) {

@@ -61,5 +61,7 @@ private:
     QList<tavix::journal::JournalRecord> m_shown;   // newest first, filtered
     // The last export, to be told again in another language.
     QString m_exportPath;
+    // The printed position given at the last check of the chain; empty: none.
+    QString m_checkedPrinted;
     qsizetype m_exportCount = -1;
 };

@@ -7,6 +7,7 @@
 #include "app/settingspages.h"
 #include "app/windowplacement.h"
 #include "device/devicelink.h"
+#include "journal/journalanchor.h"
 #include "journal/journalrecorder.h"
 #include "journal/journalwindow.h"
 #include "ui_Unit1.h"
@@ -57,8 +58,10 @@ void AppWindows::wireJournal()
         window->refresh();
         showOver(window, m_form1.get());
     });
-    // The record prints the latest loop check of the device connected.
-    form->setLatestLoopCheck([recorder, device] { return recorder->latestLoopCheck(device()); });
+    // The record prints the latest loop check of the device connected, and
+    // where the journal stands, which fixes the chain on paper.
+    form->setRecordSources({[recorder, device] { return recorder->latestLoopCheck(device()); },
+                            [recorder] { return journal::anchorText(journal::anchorOf(recorder->journal())); }});
 }
 
 JournalWindow *AppWindows::journalWindow()

@@ -128,12 +128,14 @@ tavix::report::ReportControls TForm1::reportControls() const
         c.fileMatchesScreen = m_currentFileCrc == c.configCrc;
     }
     const std::optional<tavix::journal::JournalEntry> entry =
-        m_latestLoopCheck && c.connected ? m_latestLoopCheck() : std::nullopt;
+        m_recordSources.latestLoopCheck && c.connected ? m_recordSources.latestLoopCheck() : std::nullopt;
     if (entry) {
         c.loopCheck = tavix::report::ReportControls::LoopCheck{entry->time, tavix::loopcheck::resultLine(entry->loopCheck),
                                                               tavix::loopcheck::tableLines(entry->loopCheck),
                                                               entry->checksumAfter};
     }
+    if (m_recordSources.journalStand)
+        c.journalStand = m_recordSources.journalStand();
     return c;
 }
 

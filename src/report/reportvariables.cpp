@@ -96,6 +96,7 @@ constexpr RecordVariable RecordVariables[] = {
     {u"Konfig_CRC", "record.rsvarkonfigcrc"},
     {u"Konfig_Stand", "record.rsvarkonfigstand"},
     {u"Datei_SHA256", "record.rsvardateisha256"},
+    {u"Journal_Stand", "record.rsvarjournalstand"},
     {u"Messbereich", "record.rsvarmessbereich"},
     {u"Zellkonstante", "record.rsvarzellkonstante"},
     {u"Temperaturkompensation", "record.rsvartk"},
@@ -119,6 +120,8 @@ std::optional<QString> recordValue(const QString &name, const ReportControls &c)
         return standingText(c.standing);
     if (name == u"Datei_SHA256")
         return fileHash(c);
+    if (name == u"Journal_Stand")
+        return c.journalStand.isEmpty() ? rs("record.rskeinjournal") : c.journalStand;
     if (name == u"Messbereich")
         return QStringLiteral("0 … ") + fullScaleText(c);
     if (name == u"Zellkonstante")

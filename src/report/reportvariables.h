@@ -59,6 +59,8 @@ struct ReportControls
         std::optional<quint16> configCrc;
     };
     std::optional<LoopCheck> loopCheck;
+    // Where the change journal stands ("Eintrag 12 · 9f3a…"); empty: no journal.
+    QString journalStand;
 };
 
 // Every name the program answers, in the order a request is tested: those

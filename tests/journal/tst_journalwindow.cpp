@@ -265,6 +265,63 @@ private slots:
         QVERIFY(rows(ui->Details).last().last().endsWith(rs("journal.rsnachbruch")));
     }
 
+    // The journal's place from a printed record, typed and Enter: whether the
+    // journal still holds it, also after a rewrite that mended the chain.
+    void checkingAPrintedPlace()
+    {
+        JournalFixture f;
+        QVERIFY(f.writeEntries(5));
+        journal::Journal j(f.path());
+        j.open();
+        JournalWindow window(&j);
+        int questions = 0;
+        JournalWindow::Prompts answers;
+        answers.askFilePath = [&questions](const tavix::FileQuestion &) { ++questions; return QString(); };
+        window.setPrompts(answers);
+        window.show(); // a shown dialog has a default button for Enter
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Ui::JournalWindow *ui = window.form();
+        const QByteArray lastHash = sha256Hex(f.lines().last()).left(16);
+        const QString intact = u"Die Kette ist intakt: 5 Einträge geprüft."_s;
+
+        ui->EditGedruckt->setText(u"Journal: Eintrag 5 · "_s + QString::fromLatin1(lastHash) + u"…"_s);
+        QTest::keyClick(ui->EditGedruckt, Qt::Key_Return);
+        const QString held = intact + u"\nGedruckter Stand: Das Journal enthält Eintrag 5 vom "_s
+                             + journal::displayTime(sampleEntry(4).time)
+                             + u" mit diesem Hash, und die Kette ist bis zu ihm ungebrochen."_s;
+        QCOMPARE(ui->LabelKette->text(), held);
+        QVERIFY(readsAloud(ui->LabelKette, held));
+        QCOMPARE(questions, 0); // Enter checks; it never exports
+
+        // The whole file rewritten, every hash recomputed: the chain is whole,
+        // the paper's hash is gone.
+        QList<QByteArray> lines = f.lines();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            journal::JournalEntry e = *journal::parseEntryLine(lines[i]).entry;
+            e.user = u"jemand"_s;
+            if (i > 0)
+                e.previousHash = sha256Hex(lines[i - 1]);
+            lines[i] = journal::entryLine(e);
+        }
+        QVERIFY(f.write(lines.join('\n') + '\n'));
+        ui->BtnKette->click();
+        QCOMPARE(ui->LabelKette->text(),
+                 intact + u"\nGedruckter Stand: Keine Zeile des Journals hat den Hash %1. Das Journal wurde nach dem "
+                          "Druck umgeschrieben, oder der Ausdruck gehört zu einem anderen Journal. Eintrag 5 hat "
+                          "jetzt den Hash %2."_s.arg(QString::fromLatin1(lastHash),
+                                                     QString::fromLatin1(sha256Hex(lines.last()).left(16))));
+
+        ui->EditGedruckt->setText(u"Eintrag 5 · 9f3a"_s);
+        ui->BtnKette->click();
+        QVERIFY2(ui->LabelKette->text().endsWith(u"\nGedruckter Stand: Im Feld steht kein Hash. Es braucht mindestens "
+                                                  "16 Zeichen aus 0–9 und a–f, zum Beispiel „Eintrag 12 · "
+                                                  "9f3a1c0b7d2e4f61“."_s),
+                 qPrintable(ui->LabelKette->text()));
+        ui->EditGedruckt->clear();
+        ui->BtnKette->click();
+        QCOMPARE(ui->LabelKette->text(), intact);
+    }
+
     // The entries shown go to the file oldest first; an existing file is
     // replaced only when the user agrees, and a write that fails leaves it
     // as it was and says why.

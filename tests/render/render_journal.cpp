@@ -6,8 +6,10 @@
 
 #include "i18n/languagefiles.h"
 #include "i18n/languageswitch.h"
+#include "journal/journalanchor.h"
 #include "journal/journalwindow.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -42,5 +44,28 @@ bool renderJournal(const QDir &folder, SaveWindow save)
     list->setCurrentItem(list->topLevelItem(3));
     ok &= save(&window, folder, QStringLiteral("journal-en"));
     tavix::i18n::SetDefaultLang(QStringLiteral("de"), catalogues, QStringLiteral("Tavix-2xAnalog"));
+
+    // A record printed at entry 9, then the whole journal rewritten with its
+    // hashes recomputed: the chain is whole, the printed place is gone.
+    JournalFixture g;
+    g.writeEntries(9);
+    journal::Journal k(g.path());
+    k.open();
+    const QString printed = journal::anchorText(journal::anchorOf(k));
+    QList<QByteArray> all = g.lines();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        journal::JournalEntry e = *journal::parseEntryLine(all[i]).entry;
+        e.computer = QStringLiteral("PC-BUERO");
+        if (i > 0)
+            e.previousHash = sha256Hex(all[i - 1]);
+        all[i] = journal::entryLine(e);
+    }
+    g.write(all.join('\n') + '\n');
+    JournalWindow rewritten(&k);
+    rewritten.resize(1000, 620);
+    rewritten.show();
+    rewritten.findChild<QLineEdit *>(QStringLiteral("EditGedruckt"))->setText(printed);
+    rewritten.findChild<QPushButton *>(QStringLiteral("BtnKette"))->click();
+    ok &= save(&rewritten, folder, QStringLiteral("journal-printed-rewritten"));
     return ok;
 }

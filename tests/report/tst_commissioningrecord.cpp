@@ -80,6 +80,13 @@ private slots:
         QVERIFY2(v[u"Konfig_Stand"_s].startsWith(u"geschrieben am "_s), qPrintable(v[u"Konfig_Stand"_s]));
         QVERIFY2(v[u"Konfig_Stand"_s].contains(u", durch Messung bestätigt um "_s), qPrintable(v[u"Konfig_Stand"_s]));
         QCOMPARE(v[u"Datei_SHA256"_s], sha.left(16));
+        // The journal's newest line as it lies in the file, hashed here.
+        QFile journalFile(r.f.journalPath());
+        QVERIFY(journalFile.open(QIODevice::ReadOnly));
+        const QList<QByteArray> journalLines = journalFile.readAll().trimmed().split('\n');
+        QCOMPARE(v[u"Journal_Stand"_s],
+                 u"Eintrag %1 · %2"_s.arg(journalLines.size())
+                     .arg(QString::fromLatin1(QCryptographicHash::hash(journalLines.last(), QCryptographicHash::Sha256).toHex().left(16))));
         QCOMPARE(v[u"Analog1_Skala"_s], u"4 mA = 0 %1/cm, 20 mA = %2 %1/cm"_s.arg(unit, range.chopped(2)));
         QCOMPARE(v[u"Analog2_Skala"_s], u"0 mA = 0 °C, 20 mA = 100 °C"_s);
         QVERIFY2(v[u"Druckdatum"_s].startsWith(QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat)),
