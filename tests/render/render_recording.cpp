@@ -3,8 +3,8 @@
 // for two hours, a spike, and polling off for a minute every hour, written
 // as "Aufzeichnen" writes it and opened as the chart opens it. Opened with
 // "Aufzeichnung öffnen…" on the "Verlauf" page of the main window with the
-// cursor on Sunday morning, in German and English, then larger, and zoomed
-// to a day.
+// cursor on Sunday morning, in German, English and French; a damaged copy
+// refused; then larger, and zoomed to a day.
 
 #include "../app/windowfixture.h"
 
@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,7 +102,7 @@ bool renderRecording(const QDir &folder, SaveWindow save)
 
     // Opened with "Aufzeichnung öffnen…" on the "Verlauf" page, in place of
     // the live trend; in German, whatever the renders before left, then in
-    // English.
+    // English and French.
     WindowFixture f;
     f.install(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), QStringLiteral("languages"));
     tavix::i18n::SetDefaultLang(QStringLiteral("de"), {}, QStringLiteral("Tavix-2xAnalog"), f.dir.path());
@@ -132,7 +133,7 @@ bool renderRecording(const QDir &folder, SaveWindow save)
         qInfo("  heading: %s", qPrintable(view->chart().heading.text));
         qInfo("  cursor: %s", qPrintable(lines.join(QStringLiteral(" | "))));
     };
-    for (const QString code : {QStringLiteral("de"), QStringLiteral("en")}) {
+    for (const QString code : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")}) {
         const int entry = ui->Sprachwahl->findText(code + QStringLiteral(" - "), Qt::MatchStartsWith);
         choose(ui->Sprachwahl, entry);
         QTest::qWait(100);
@@ -143,8 +144,36 @@ bool renderRecording(const QDir &folder, SaveWindow save)
     }
     choose(ui->Sprachwahl, ui->Sprachwahl->findText(QStringLiteral("de - "), Qt::MatchStartsWith));
     ok &= save(form, folder, QStringLiteral("aufzeichnung-hauptfenster"));
+
+    // A damaged row: the message as the standard prompt shows it, the chart
+    // as it was.
+    const QString damaged = scratch.filePath(QStringLiteral("beschaedigt.csv"));
+    QFile file(path);
+    QFile copy(damaged);
+    if (file.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) {
+        QList<QByteArray> lines = file.read(2000).split('\n').mid(0, 4);
+        QList<QByteArray> fields = lines[2].split(';');
+        fields[1] = "2x,5";
+        lines[2] = fields.join(';');
+        copy.write(lines.join('\n') + '\n');
+        copy.close();
+    }
+    messages.clear();
+    form->setPrompts({.askFilePath = [damaged](const TForm1::FileQuestion &) { return damaged; }});
+    ui->BtnAufzeichnungOeffnen->click();
+    ok &= messages.size() == 1 && chart->recording() != nullptr;
+    if (messages.size() != 1)
+        qWarning("FAILED: the damaged recording gave %d messages", int(messages.size()));
+    if (!messages.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), messages[0], QMessageBox::Ok,
+                        form);
+        box.show();
+        ok &= QTest::qWaitForWindowExposed(&box) && save(&box, folder, QStringLiteral("aufzeichnung-abgelehnt"));
+    }
+
     ui->BtnLiveVerlauf->click();
     ok &= chart->recording() == nullptr;
+    ok &= save(ui->TabSheet12, folder, QStringLiteral("aufzeichnung-zurueck-live"));
 
     // Larger, then a day zoomed in with the keys, around Saturday's unplugging.
     TrendView view;
