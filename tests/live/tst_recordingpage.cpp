@@ -148,8 +148,8 @@ private slots:
         QCOMPARE(p.ui->LabelVerlaufAufzeichnung->text(), u"nacht.csv"_s);
         tavix::live::ZoneOffsets offsets;
         offsets.note(Start, 7200);
-        QCOMPARE(p.ui->LabelVerlaufAufzeichnung->toolTip(),
-                 QDir::toNativeSeparators(file) + u'\n' + tavix::live::recordingSpanText(Start, Start + 119000, offsets));
+        const QString span = tavix::live::recordingSpanText(Start, Start + 119000, offsets);
+        QCOMPARE(p.ui->LabelVerlaufAufzeichnung->toolTip(), QDir::toNativeSeparators(file) + u'\n' + span);
         QVERIFY(p.chart()->hasFocus()); // the keys zoom and pan at once
 
         // The live trend goes on meanwhile; the chart keeps the recording.

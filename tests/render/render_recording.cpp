@@ -139,7 +139,7 @@ bool renderRecording(const QDir &folder, SaveWindow save)
         QTest::qWait(100);
         moveMouse(chart, trendXOf(chart->chart(), sunday));
         ok &= entry >= 0 && save(ui->TabSheet12, folder, QStringLiteral("aufzeichnung-verlauf-") + code);
-        qInfo("  label: %s", qPrintable(ui->LabelVerlaufAufzeichnung->text().replace(QLatin1Char('\n'), QStringLiteral(" | "))));
+        qInfo("  label: %s", qPrintable(ui->LabelVerlaufAufzeichnung->text()));
         logCursor(chart);
     }
     choose(ui->Sprachwahl, ui->Sprachwahl->findText(QStringLiteral("de - "), Qt::MatchStartsWith));
