@@ -36,7 +36,7 @@ RecordingViewer::RecordingViewer(const Controls &controls, const tavix::Prompts 
 {
     connect(m_controls.open, &QPushButton::clicked, this, &RecordingViewer::askAndOpen);
     connect(m_controls.live, &QPushButton::clicked, this, &RecordingViewer::showLive);
-    // The label's lines are shortened to its width, which the layout gives.
+    // The name is shortened to the label's width, which the layout gives.
     m_controls.label->installEventFilter(this);
     showState();
 }
