@@ -30,6 +30,7 @@
 class QComboBox;
 class QLabel;
 class QVariant;
+class RecordingViewer;
 class TfrReport;
 
 namespace Ui { class TForm1; }
@@ -250,7 +251,8 @@ private:
     // Trend and recording (src/live): every accepted measurement goes to the
     // trend of the "Verlauf" page and, while a recording runs, to its CSV
     // file; a rejected answer, polling switched off and unplugging leave a
-    // gap in the trend.
+    // gap in the trend. "Aufzeichnung öffnen…" shows a recording in the chart
+    // meanwhile (RecordingViewer).
 public:
     const tavix::live::TrendBuffer &trend() const { return m_trendRecorder.trend(); }
     bool isRecording() const { return m_trendRecorder.isRecording(); }
@@ -262,6 +264,7 @@ public:
     // The time a measurement is taken at: now, unless a test or a render
     // says otherwise.
     void setSampleClock(tavix::live::TrendRecorder::Clock clock) { m_trendRecorder.setClock(std::move(clock)); }
+    RecordingViewer &recordingViewer() const { return *m_recordingViewer; }
 public slots:
     // A click, or assistive technology's "Toggle", checked or unchecked "Aufzeichnen".
     void BtnAufzeichnenChange(bool checked);
@@ -272,7 +275,8 @@ private:
     void showRecordingState();
     QString askRecordingPath();
     tavix::live::TrendRecorder m_trendRecorder;
-    QString m_recordingFolder; // of the last recording; the documents first
+    QString m_recordingFolder; // of the last recording made or opened; the documents first
+    RecordingViewer *m_recordingViewer = nullptr;
     // LastRecv's text, made once a second: reading the local time costs
     // more than all the other labels of a measurement.
     struct

@@ -10,6 +10,7 @@
 #include "i18n/languagenames.h"
 #include "i18n/languageswitch.h"
 #include "i18n/messages.h"
+#include "live/recordingviewer.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -87,6 +88,8 @@ void TForm1::changeEvent(QEvent *event)
         tavix::i18n::retranslateWindow(this, [this] { ui->retranslateUi(this); });
         if (m_link)
             showForcedOutputs();
+        if (m_recordingViewer)
+            m_recordingViewer->retranslate();
     }
     QMainWindow::changeEvent(event);
 }

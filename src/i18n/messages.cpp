@@ -103,6 +103,7 @@ constexpr MessageDefinition kMessages[] = {
     {"recording.rsausgeduenntkurz", "ausgedünnt"},
     {"recording.rskeinemesswerte", "Die Aufzeichnung enthält keine Messwerte."},
     {"recording.rsabschnittleer", "Keine Messwerte in diesem Zeitraum"},
+    {"recording.rsdateiart", "Aufzeichnungen"},
     {"unit1.rsdateiersetzen", "Die Datei besteht bereits. Soll sie ersetzt werden?"},
     {"unit1.rsersetzen", "Ersetzen"},
     {"unit1.rsabbrechen", "Abbrechen"},

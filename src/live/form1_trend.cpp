@@ -1,11 +1,13 @@
 // The "Verlauf" page and "Aufzeichnen" on the "Live" page: the trend of the
-// accepted measurements with its gaps, and recording them to a CSV file.
+// accepted measurements with its gaps, recording them to a CSV file, and a
+// recording shown in the chart (RecordingViewer).
 
 #include "app/Unit1.h"
 
 #include "ui_Unit1.h"
 
 #include "i18n/messages.h"
+#include "live/recordingviewer.h"
 #include "tools/csv.h"
 
 #include <QDir>
@@ -50,6 +52,9 @@ void TForm1::wireTrendControls()
     });
     // Assistive technology toggles the button without a click.
     connect(ui->BtnAufzeichnen, &QPushButton::toggled, this, &TForm1::BtnAufzeichnenChange);
+    m_recordingViewer = new RecordingViewer({ui->BtnAufzeichnungOeffnen, ui->BtnLiveVerlauf, ui->CB_Verlauf,
+                                             ui->LabelVerlaufAufzeichnung, ui->Chart_Verlauf},
+                                            m_prompts, m_recordingFolder, this);
 }
 
 void TForm1::noteAcceptedSample(const tavix::wire::MeasurementAnswer &answer)

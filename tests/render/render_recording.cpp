@@ -1,9 +1,10 @@
 // Renders a week's recording in the trend chart: a recording at one row a
 // second over the week in which summer time ends, with the device unplugged
 // for two hours, a spike, and polling off for a minute every hour, written
-// as "Aufzeichnen" writes it and opened as the chart opens it. Shown on the
-// "Verlauf" page of the main window with the cursor on Sunday morning, then
-// larger, and zoomed to a day.
+// as "Aufzeichnen" writes it and opened as the chart opens it. Opened with
+// "Aufzeichnung öffnen…" on the "Verlauf" page of the main window with the
+// cursor on Sunday morning, in German, English and French; a damaged copy
+// refused; then larger, and zoomed to a day.
 
 #include "../app/windowfixture.h"
 
@@ -14,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,9 +100,11 @@ bool renderRecording(const QDir &folder, SaveWindow save)
     qInfo("%s: %.1f MiB, %lld rows, opened in %lld ms", qPrintable(path), QFile(path).size() / 1048576.0,
           static_cast<long long>(loaded.recording->rows), static_cast<long long>(clock.elapsed()));
 
-    // On the "Verlauf" page, in place of the live trend; in German, whatever
-    // the renders before left.
+    // Opened with "Aufzeichnung öffnen…" on the "Verlauf" page, in place of
+    // the live trend; in German, whatever the renders before left, then in
+    // English and French.
     WindowFixture f;
+    f.install(QStringLiteral(TAVIX_SHIPPED_LANGUAGES), QStringLiteral("languages"));
     tavix::i18n::SetDefaultLang(QStringLiteral("de"), {}, QStringLiteral("Tavix-2xAnalog"), f.dir.path());
     TForm1 *form = f.start();
     Ui::TForm1 *ui = f.ui();
@@ -109,12 +113,19 @@ bool renderRecording(const QDir &folder, SaveWindow save)
     ui->PageControl1->setCurrentWidget(ui->TabSheet7);
     ui->PageControl2->setCurrentWidget(ui->TabSheet12);
     TrendView *chart = ui->Chart_Verlauf;
-    chart->showRecording(loaded.recording);
+    QStringList messages;
+    form->setPrompts({.askFilePath = [path](const TForm1::FileQuestion &) { return path; },
+                      .showMessage = [&messages](const QString &text) { messages << text; }});
+    clock.restart();
+    ui->BtnAufzeichnungOeffnen->click();
+    ok &= chart->recording() != nullptr;
+    qInfo("opened with \"%s\" in %lld ms, drawn on the page", qPrintable(ui->BtnAufzeichnungOeffnen->text()),
+          static_cast<long long>(clock.elapsed()));
+    for (const QString &message : std::as_const(messages))
+        qInfo("  message: %s", qPrintable(message));
     QTest::qWait(100);
     // Sunday, 09:00 on the recording's clock (winter time by then).
     const qint64 sunday = QDateTime(QDate(2024, 10, 27), QTime(8, 0), QTimeZone::utc()).toMSecsSinceEpoch();
-    moveMouse(chart, trendXOf(chart->chart(), sunday));
-    ok &= save(ui->TabSheet12, folder, QStringLiteral("aufzeichnung-verlauf"));
     const auto logCursor = [](const TrendView *view) {
         QStringList lines;
         for (const TrendText &line : view->cursor().lines)
@@ -122,8 +133,47 @@ bool renderRecording(const QDir &folder, SaveWindow save)
         qInfo("  heading: %s", qPrintable(view->chart().heading.text));
         qInfo("  cursor: %s", qPrintable(lines.join(QStringLiteral(" | "))));
     };
-    logCursor(chart);
-    chart->showLive();
+    for (const QString code : {QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("fr")}) {
+        const int entry = ui->Sprachwahl->findText(code + QStringLiteral(" - "), Qt::MatchStartsWith);
+        choose(ui->Sprachwahl, entry);
+        QTest::qWait(100);
+        moveMouse(chart, trendXOf(chart->chart(), sunday));
+        ok &= entry >= 0 && save(ui->TabSheet12, folder, QStringLiteral("aufzeichnung-verlauf-") + code);
+        qInfo("  label: %s", qPrintable(ui->LabelVerlaufAufzeichnung->text()));
+        logCursor(chart);
+    }
+    choose(ui->Sprachwahl, ui->Sprachwahl->findText(QStringLiteral("de - "), Qt::MatchStartsWith));
+    ok &= save(form, folder, QStringLiteral("aufzeichnung-hauptfenster"));
+
+    // A damaged row: the message as the standard prompt shows it, the chart
+    // as it was.
+    const QString damaged = scratch.filePath(QStringLiteral("beschaedigt.csv"));
+    QFile file(path);
+    QFile copy(damaged);
+    if (file.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) {
+        QList<QByteArray> lines = file.read(2000).split('\n').mid(0, 4);
+        QList<QByteArray> fields = lines[2].split(';');
+        fields[1] = "2x,5";
+        lines[2] = fields.join(';');
+        copy.write(lines.join('\n') + '\n');
+        copy.close();
+    }
+    messages.clear();
+    form->setPrompts({.askFilePath = [damaged](const TForm1::FileQuestion &) { return damaged; }});
+    ui->BtnAufzeichnungOeffnen->click();
+    ok &= messages.size() == 1 && chart->recording() != nullptr;
+    if (messages.size() != 1)
+        qWarning("FAILED: the damaged recording gave %d messages", int(messages.size()));
+    if (!messages.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), messages[0], QMessageBox::Ok,
+                        form);
+        box.show();
+        ok &= QTest::qWaitForWindowExposed(&box) && save(&box, folder, QStringLiteral("aufzeichnung-abgelehnt"));
+    }
+
+    ui->BtnLiveVerlauf->click();
+    ok &= chart->recording() == nullptr;
+    ok &= save(ui->TabSheet12, folder, QStringLiteral("aufzeichnung-zurueck-live"));
 
     // Larger, then a day zoomed in with the keys, around Saturday's unplugging.
     TrendView view;

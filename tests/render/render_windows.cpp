@@ -153,6 +153,10 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("renders"));
     folder.mkpath(QStringLiteral("."));
+    // "tavix_render <folder> recording": only the recording's pictures, while
+    // working on them (the whole run takes minutes).
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("recording"))
+        return renderRecording(folder, save) ? 0 : 1;
 
     WindowFixture f;
     // Full service level, so the service views can be looked at too.
