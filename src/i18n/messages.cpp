@@ -1,5 +1,7 @@
 #include "i18n/messages.h"
 
+#include <iterator>
+
 namespace tavix::i18n {
 
 namespace {
@@ -188,7 +190,7 @@ constexpr MessageDefinition kMessages[] = {
     {"journal.rsleer", "Das Journal ist leer."},
     {"journal.rsintakt", "Die Kette ist intakt: %1 Einträge geprüft."},
     {"journal.rsanker", "Eintrag %1 · %2"},
-    {"journal.rskeineintrag", "noch kein Eintrag"},
+    {"journal.rskeinstand", "noch kein Eintrag"},
     {"journal.rsgedrucktgehalten", "Gedruckter Stand: Das Journal enthält Eintrag %1 vom %2 mit diesem Hash, und die Kette ist bis zu ihm ungebrochen."},
     {"journal.rsgedrucktgebrochen", "Gedruckter Stand: Das Journal enthält Eintrag %1 vom %2 mit diesem Hash, aber die Kette ist vor ihm unterbrochen. %3"},
     {"journal.rsgedrucktfehlt", "Gedruckter Stand: Keine Zeile des Journals hat den Hash %1. Das Journal wurde nach dem Druck umgeschrieben, oder der Ausdruck gehört zu einem anderen Journal."},
@@ -324,6 +326,28 @@ constexpr MessageDefinition kMessages[] = {
     {"loop.rssoll", "Sollwert"},
     {"record.rsundbestaetigtum", ", durch Messung bestätigt um %1"},
 };
+
+// A key given twice would show one of its texts wherever the other is meant.
+constexpr bool sameKey(const char *a, const char *b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+constexpr bool keysUnique()
+{
+    for (std::size_t i = 0; i < std::size(kMessages); ++i) {
+        for (std::size_t j = i + 1; j < std::size(kMessages); ++j) {
+            if (sameKey(kMessages[i].key, kMessages[j].key))
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(keysUnique(), "a key of the message catalogue is given twice");
 
 const MessageDefinition *findDefinition(QStringView key)
 {

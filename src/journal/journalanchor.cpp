@@ -52,7 +52,7 @@ std::optional<Anchor> anchorOf(const Journal &journal)
 QString anchorText(const std::optional<Anchor> &anchor)
 {
     if (!anchor)
-        return rs("journal.rskeineintrag");
+        return rs("journal.rskeinstand");
     const QString text = rs("journal.rsanker").arg(number(anchor->sequence), printedHash(anchor->hash));
     return anchor->firstFile ? text : anchor->file + QStringLiteral(", ") + text;
 }
