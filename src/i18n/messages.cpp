@@ -162,6 +162,8 @@ constexpr MessageDefinition kMessages[] = {
     {"journal.rsoeffnen", "Öffnen"},
     {"journal.rsspeichern", "Speichern"},
     {"journal.rsschleifenpruefung", "Schleifenprüfung"},
+    {"journal.rsinbetriebnahme", "Inbetriebnahme"},
+    {"journal.rsmessstelle", "Messstelle"},
     {"journal.rsallegeraete", "Alle Geräte"},
     {"journal.rsohnegeraet", "Ohne Gerät"},
     {"journal.rsalleaktionen", "Alle Aktionen"},
