@@ -379,6 +379,9 @@ constexpr MessageDefinition kMessages[] = {
     {"series.rsberichtmessstelle", "Messstelle: %1"},
     {"series.rsberichttechniker", "Techniker: %1"},
     {"series.rsberichtserie", "Serie: %1"},
+    {"series.rsberichtnicht", "Nicht in Betrieb genommen: %1"},
+    {"series.rsfehlerkurz", "Fehler"},
+    {"series.rsgruende", "Gründe:"},
 };
 
 const MessageDefinition *findDefinition(QStringView key)

@@ -56,6 +56,9 @@ QString checkText(Check check);
 QString resultText(const DeviceRow &row);
 QString checksumText(const std::optional<quint16> &checksum);
 
+// The column of the result in the table.
+inline constexpr int ResultColumn = 6;
+
 // The table's header and rows as the window, the page and the CSV show them.
 QStringList tableHeader();
 QStringList tableCells(const DeviceRow &row);

@@ -179,6 +179,7 @@ void SeriesRun::deviceArrived()
     }
     DeviceRow &row = current();
     row.serial = serial;
+    m_device = m_link.knowledge().identity();
     if (!serial.isEmpty() && !m_serials.contains(serial))
         m_serials.append(serial);
     m_unpluggedSince = false;
@@ -255,28 +256,37 @@ void SeriesRun::loopCheckEnded(loopcheck::Outcome outcome)
 void SeriesRun::recordDevice()
 {
     DeviceRow &row = current();
-    const device::DeviceIdentity device = m_link.knowledge().identity();
-    const QDir folder(m_setup.folder);
-    const QString name = freeFileName(folder, recordFileName(row.tag, m_setup.date), m_files);
+    row.result = Result::Done;
+    QString path;
+    QByteArray pdf;
     QString reason;
-    const QByteArray pdf = m_hooks.makeRecord ? m_hooks.makeRecord(row, device, &reason) : QByteArray();
-    if (pdf.isEmpty()) {
-        fail(rs("series.rsberichtfehler").arg(reason));
+    if (!saveRecord(&path, &pdf, &reason)) {
+        row.result = Result::Failed;
+        row.reason = rs("series.rsberichtfehler").arg(reason);
+        deviceEnded();
         return;
     }
-    const QString path = folder.filePath(name);
-    if (!writeFileSafely(path, pdf, &reason)) {
-        fail(rs("series.rsberichtfehler").arg(reason));
-        return;
-    }
-    m_files.append(name);
-    row.recordFile = name;
     if (m_journal) {
-        m_journal->recordCommissioning(device, row.tag, wire::configBlockFrom(m_setup.config), path,
+        m_journal->recordCommissioning(m_device, row.tag, wire::configBlockFrom(m_setup.config), path,
                                        QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex());
     }
-    row.result = Result::Done;
     deviceEnded();
+}
+
+bool SeriesRun::saveRecord(QString *path, QByteArray *pdf, QString *reason)
+{
+    DeviceRow &row = current();
+    const QDir folder(m_setup.folder);
+    const QString name = freeFileName(folder, recordFileName(row.tag, m_setup.date), m_files);
+    *pdf = m_hooks.makeRecord ? m_hooks.makeRecord(row, m_device, reason) : QByteArray();
+    if (pdf->isEmpty())
+        return false;
+    *path = folder.filePath(name);
+    if (!writeFileSafely(*path, *pdf, reason))
+        return false;
+    m_files.append(name);
+    row.recordFile = name;
+    return true;
 }
 
 void SeriesRun::fail(const QString &reason)
@@ -284,6 +294,12 @@ void SeriesRun::fail(const QString &reason)
     DeviceRow &row = current();
     row.result = Result::Failed;
     row.reason = reason;
+    // The paper says what went wrong with this device, too.
+    QString path;
+    QByteArray pdf;
+    QString problem;
+    if (!saveRecord(&path, &pdf, &problem))
+        row.reason += QStringLiteral("; ") + rs("series.rsberichtfehler").arg(problem);
     deviceEnded();
 }
 

@@ -124,6 +124,8 @@ private:
     void readBack(const wire::ConfigBlock &block);
     void recordDevice();
     void fail(const QString &reason);
+    // The record of the current device as it stands, in the folder.
+    bool saveRecord(QString *path, QByteArray *pdf, QString *reason);
     void deviceEnded();
     void setStage(Stage stage, const QList<Said> &instruction);
     void writeSummary();
@@ -136,6 +138,7 @@ private:
     Stage m_stage = Stage::Idle;
     QList<Said> m_instruction;
     QList<DeviceRow> m_rows;
+    device::DeviceIdentity m_device; // the current device, as it was when written
     QStringList m_serials;      // written in this series
     QStringList m_files;        // records written in this series
     bool m_unpluggedSince = true; // no device of the series is still connected

@@ -81,7 +81,7 @@ struct Bench
         };
         hooks.abandonLoopCheck = [this] { ++loopChecksAbandoned; };
         hooks.makeRecord = [](const DeviceRow &row, const tavix::device::DeviceIdentity &device, QString *) {
-            return u"%PDF-stand-in %1 %2"_s.arg(row.tag, device.serial).toUtf8();
+            return u"%PDF-stand-in %1 %2 %3"_s.arg(row.tag, device.serial, tavix::series::resultText(row)).toUtf8();
         };
         run = std::make_unique<SeriesRun>(*link, journal.get(), std::move(hooks));
         link->start();
@@ -181,22 +181,26 @@ private slots:
             table << tavix::series::tableCells(row).join(u" | "_s);
         QCOMPARE(table, (QStringList{
             u"FT-101 | SIM-S001 | 0x335C | bestanden | nicht vorgesehen | FT-101_2026-12-18.pdf | in Ordnung"_s,
-            u"FT-102 | SIM-S002 | 0x335C | fehlgeschlagen | nicht vorgesehen |  | Fehler: rückgelesene Konfiguration weicht ab (Byte 15)"_s,
+            u"FT-102 | SIM-S002 | 0x335C | fehlgeschlagen | nicht vorgesehen | FT-102_2026-12-18.pdf | Fehler: rückgelesene Konfiguration weicht ab (Byte 15)"_s,
             u"TT/103 | SIM-S003 | 0x335C | bestanden | nicht vorgesehen | TT_103_2026-12-18.pdf | in Ordnung"_s,
-            u"FT-104 | SIM-S004 | 0x335C | – | nicht vorgesehen |  | Fehler: Gerät beim Schreiben abgezogen"_s,
+            u"FT-104 | SIM-S004 | 0x335C | – | nicht vorgesehen | FT-104_2026-12-18.pdf | Fehler: Gerät beim Schreiben abgezogen"_s,
             u"FT-105 | SIM-S005 | 0x335C | bestanden | nicht vorgesehen | FT-105_2026-12-18.pdf | in Ordnung"_s}));
 
-        // The folder: three records and the summary, nothing else.
-        QCOMPARE(b.recordFiles(), (QStringList{u"FT-101_2026-12-18.pdf"_s, u"FT-105_2026-12-18.pdf"_s,
+        // The folder: a record of each device, the failed ones saying so, and
+        // the summary; nothing else.
+        QCOMPARE(b.recordFiles(), (QStringList{u"FT-101_2026-12-18.pdf"_s, u"FT-102_2026-12-18.pdf"_s,
+                                               u"FT-104_2026-12-18.pdf"_s, u"FT-105_2026-12-18.pdf"_s,
                                                u"Serie_2026-12-18.csv"_s, u"TT_103_2026-12-18.pdf"_s}));
-        QCOMPARE(fileBytes(b.folder() + u"/TT_103_2026-12-18.pdf"_s), QByteArray("%PDF-stand-in TT/103 SIM-S003"));
+        QCOMPARE(fileBytes(b.folder() + u"/TT_103_2026-12-18.pdf"_s), u"%PDF-stand-in TT/103 SIM-S003 in Ordnung"_s.toUtf8());
+        QCOMPARE(fileBytes(b.folder() + u"/FT-104_2026-12-18.pdf"_s),
+                 u"%PDF-stand-in FT-104 SIM-S004 Fehler: Gerät beim Schreiben abgezogen"_s.toUtf8());
         QCOMPARE(b.run->summaryPath(), b.folder() + u"/Serie_2026-12-18.csv"_s);
         const QByteArray csv = "\xEF\xBB\xBF"
                                "Messstelle;Seriennummer;Prüfsumme;Rücklesen;Schleifentest;Bericht;Ergebnis\r\n"
                                "FT-101;SIM-S001;0x335C;bestanden;nicht vorgesehen;FT-101_2026-12-18.pdf;in Ordnung\r\n"
-                               "FT-102;SIM-S002;0x335C;fehlgeschlagen;nicht vorgesehen;;Fehler: rückgelesene Konfiguration weicht ab (Byte 15)\r\n"
+                               "FT-102;SIM-S002;0x335C;fehlgeschlagen;nicht vorgesehen;FT-102_2026-12-18.pdf;Fehler: rückgelesene Konfiguration weicht ab (Byte 15)\r\n"
                                "TT/103;SIM-S003;0x335C;bestanden;nicht vorgesehen;TT_103_2026-12-18.pdf;in Ordnung\r\n"
-                               "FT-104;SIM-S004;0x335C;–;nicht vorgesehen;;Fehler: Gerät beim Schreiben abgezogen\r\n"
+                               "FT-104;SIM-S004;0x335C;–;nicht vorgesehen;FT-104_2026-12-18.pdf;Fehler: Gerät beim Schreiben abgezogen\r\n"
                                "FT-105;SIM-S005;0x335C;bestanden;nicht vorgesehen;FT-105_2026-12-18.pdf;in Ordnung\r\n";
         QCOMPARE(fileBytes(b.run->summaryPath()), csv);
 
@@ -215,7 +219,7 @@ private slots:
         // The entry's hash is the record's: the paper can be matched to it.
         const auto last = b.journal->journal().entries().last().entry;
         QCOMPARE(last.sha256.toLatin1(),
-                 QCryptographicHash::hash("%PDF-stand-in FT-105 SIM-S005", QCryptographicHash::Sha256).toHex());
+                 QCryptographicHash::hash("%PDF-stand-in FT-105 SIM-S005 in Ordnung", QCryptographicHash::Sha256).toHex());
         QCOMPARE(last.checksumAfter, std::optional<quint16>(0x335C));
         // The devices that passed hold the series' configuration.
         QCOMPARE(b.device.storedBlock(), wire::configBlockFrom(seriesConfig()));
@@ -317,7 +321,7 @@ private slots:
         QVERIFY(b.run->enterTag(u"X-1"_s));
         QVERIFY(b.deviceEnded());
         QCOMPARE(tavix::series::resultText(b.run->rows().first()), result);
-        QCOMPARE(b.run->rows().first().recordFile, QString());
+        QCOMPARE(b.run->rows().first().recordFile, u"X-1_2026-12-18.pdf"_s);
 
         b.device.setFault(SimulatedTransmitter::Fault::None);
         QVERIFY(b.device.presentNextDevice());
@@ -325,7 +329,7 @@ private slots:
         QVERIFY(b.deviceEnded());
         QCOMPARE(b.run->rows().last().result, Result::Done);
         QCOMPARE(b.run->stage(), Stage::Finished);
-        QCOMPARE(b.recordFiles(), (QStringList{u"Serie_2026-12-18.csv"_s, u"X-2_2026-12-18.pdf"_s}));
+        QCOMPARE(b.recordFiles(), (QStringList{u"Serie_2026-12-18.csv"_s, u"X-1_2026-12-18.pdf"_s, u"X-2_2026-12-18.pdf"_s}));
     }
 
     // With a loop check, the record waits for its verdict; a failed check
@@ -334,19 +338,16 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("result");
-        QTest::addColumn<QString>("record");
-        QTest::newRow("passed") << u"passed"_s << u"in Ordnung"_s << u"L-1_2026-12-18.pdf"_s;
-        QTest::newRow("failed") << u"failed"_s << u"Fehler: Schleifentest nicht bestanden"_s << QString();
-        QTest::newRow("abandoned") << u"incomplete"_s << u"Fehler: Schleifentest abgebrochen oder unvollständig"_s
-                                   << QString();
-        QTest::newRow("unplugged") << u"unplug"_s << u"Fehler: Gerät beim Schleifentest abgezogen"_s << QString();
+        QTest::newRow("passed") << u"passed"_s << u"in Ordnung"_s;
+        QTest::newRow("failed") << u"failed"_s << u"Fehler: Schleifentest nicht bestanden"_s;
+        QTest::newRow("abandoned") << u"incomplete"_s << u"Fehler: Schleifentest abgebrochen oder unvollständig"_s;
+        QTest::newRow("unplugged") << u"unplug"_s << u"Fehler: Gerät beim Schleifentest abgezogen"_s;
     }
 
     void loopCheckDecides()
     {
         QFETCH(QString, how);
         QFETCH(QString, result);
-        QFETCH(QString, record);
         Bench b(plainSeries(1));
         QVERIFY(b.connected());
         QCOMPARE(b.start(0, true), QString());
@@ -366,7 +367,10 @@ private slots:
         const DeviceRow row = b.run->rows().first();
         QCOMPARE(tavix::series::resultText(row), result);
         QCOMPARE(row.loopCheck, how == u"passed"_s ? Check::Passed : Check::Failed);
-        QCOMPARE(row.recordFile, record);
+        // The record is made once the check has decided, and says how it went.
+        QCOMPARE(row.recordFile, u"L-1_2026-12-18.pdf"_s);
+        QCOMPARE(fileBytes(b.folder() + u"/L-1_2026-12-18.pdf"_s), u"%PDF-stand-in L-1 SIM-S001 "_s.toUtf8() + result.toUtf8());
+        QCOMPARE(b.journal->journal().entries().size(), how == u"passed"_s ? 1 : 0);
         QCOMPARE(b.loopChecksAbandoned, how == u"unplug"_s ? 1 : 0);
     }
 
