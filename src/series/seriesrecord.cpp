@@ -128,10 +128,10 @@ report::ReportTemplate seriesPage(const QList<DeviceRow> &rows, const SeriesPage
     page.items.append(subtitle);
 
     report::ReportItem table = report::newItem(report::ItemKind::Table, Left, 44);
-    table.columns = {24, 25, 24, 25, 26, 34, 28};
+    table.columns = {28, 24, 25, 24, 26, 33, 26};
     // One page, however long the series: the rows get lower.
     table.rowHeight = std::min(6.5, 200.0 / double(rows.size() + 1));
-    table.fontSize = 7.5;
+    table.fontSize = 6.5;
     table.border = QColor(0xc5, 0xd1, 0xdc);
     table.borderWidth = 0.2;
     table.headerFill = ink;
