@@ -119,6 +119,10 @@ private slots:
         form->setLivePolling(true);
         s.ui->Anzahl->setValue(2);
         QVERIFY(!s.ui->Messstelle->isEnabled());
+        // Polling as it stands right after each confirmed write, before the read-back.
+        QList<bool> pollingAfterWrite;
+        QObject::connect(&form->deviceLink(), &tavix::device::DeviceLink::transferFinished, form,
+                         [&pollingAfterWrite, form] { pollingAfterWrite << form->livePolling(); });
         s.ui->BtnStart->click();
         QVERIFY(s.messages.isEmpty());
         QVERIFY(!form->livePolling());
@@ -142,6 +146,7 @@ private slots:
         QVERIFY(s.deviceEnded());
         QCOMPARE(s.window->run().stage(), Stage::Finished);
         QCOMPARE(s.row(1)[6], u"in Ordnung"_s);
+        QCOMPARE(pollingAfterWrite, (QList<bool>{false, false}));
         QVERIFY(form->livePolling());
         QVERIFY(s.ui->GB_Einrichtung->isEnabled());
         QVERIFY(s.ui->LblUebersicht->text().startsWith(u"Übersicht: "_s));
