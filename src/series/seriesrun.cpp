@@ -330,11 +330,13 @@ bool SeriesRun::finish()
         break;
     case Stage::Plug:
         m_rows.removeLast(); // no device came for it
+        m_instruction.clear();
         break;
     case Stage::Idle:
     case Stage::Finished:
         return true;
     case Stage::Tag:
+        m_instruction.clear(); // "connect the next one" no longer holds
         break;
     }
     if (m_stage != Stage::Finished)

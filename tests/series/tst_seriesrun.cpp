@@ -374,6 +374,39 @@ private slots:
         QCOMPARE(b.loopChecksAbandoned, how == u"unplug"_s ? 1 : 0);
     }
 
+    // Without a count the technician ends the series; a tag still waiting
+    // for its device is no device of the series.
+    void endedByTheTechnician_data()
+    {
+        QTest::addColumn<bool>("nextTag");
+        QTest::newRow("waiting for the next tag") << false;
+        QTest::newRow("waiting for the next device") << true;
+    }
+
+    void endedByTheTechnician()
+    {
+        QFETCH(bool, nextTag);
+        Bench b(plainSeries(2));
+        QVERIFY(b.connected());
+        QCOMPARE(b.start(0), QString());
+        QVERIFY(b.run->enterTag(u"E-1"_s));
+        QVERIFY(b.deviceEnded());
+        QCOMPARE(b.run->progressText(), u"Gerät 1"_s);
+        QCOMPARE(b.run->instruction(), u"E-1: in Ordnung.\nGerät abziehen und das nächste anstecken."_s);
+        if (nextTag) {
+            QVERIFY(b.run->enterTag(u"E-2"_s)); // E-1 is still plugged in
+            QCOMPARE(b.run->stage(), Stage::Plug);
+            QCOMPARE(b.run->instruction(), u"Gerät abziehen und das nächste anstecken."_s);
+        }
+        QVERIFY(b.run->finish());
+        QCOMPARE(b.run->stage(), Stage::Finished);
+        QCOMPARE(b.run->rows().size(), 1);
+        QCOMPARE(b.run->instruction(), u"Serie beendet: 1 in Ordnung, 0 mit Fehler.\n%1"_s.arg(
+                                           QDir::toNativeSeparators(b.folder() + u"/Serie_2026-12-18.csv"_s)));
+        QCOMPARE(fileBytes(b.run->summaryPath()).count("\r\n"), 2);
+        QCOMPARE(b.writes(), 1);
+    }
+
     // A record already in the folder stays as it was; the new one gets a number.
     void neverOverwritesARecord()
     {
