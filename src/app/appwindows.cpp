@@ -10,6 +10,7 @@
 #include "journal/journalrecorder.h"
 #include "journal/journalwindow.h"
 #include "loopcheck/loopcheckwindow.h"
+#include "series/serieswindow.h"
 #include "tools/Unit4.h"
 #include "tools/Unit5.h"
 
@@ -50,12 +51,14 @@ AppWindows::AppWindows(const AppEnvironment &given)
     wireJournal();
     wireComparison();
     wireLoopCheck();
+    wireSeries();
 }
 
 AppWindows::~AppWindows()
 {
     // The windows made on first use go while the transport still runs: a
     // loop check still going releases the outputs and is recorded.
+    delete m_series;
     delete m_loopCheck;
     delete m_compare;
     delete m_journalWindow;

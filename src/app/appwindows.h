@@ -3,8 +3,8 @@
 // Creates the program's five windows in their fixed order and frees them at
 // the end, and wires the program in one place: the dialogs to the main
 // window, the journal, the comparison and the loop check to the device link
-// and the settings. The windows of the comparison, the journal and the loop
-// check are made on first use. main() and the window tests share it, so both
+// and the settings. The windows of the comparison, the journal, the loop
+// check and the series are made on first use. main() and the window tests share it, so both
 // see the same wiring.
 
 #include "app/registry.h"
@@ -25,6 +25,7 @@ class TForm5;
 class CompareWindow;
 class JournalWindow;
 class LoopCheckWindow;
+class SeriesWindow;
 
 namespace tavix {
 
@@ -62,6 +63,7 @@ public:
     CompareWindow *compareWindow();
     JournalWindow *journalWindow();
     LoopCheckWindow *loopCheckWindow();
+    SeriesWindow *seriesWindow();
 
     // "Vergleichen"; readDevice also reads the device's configuration.
     void showComparison(bool readDevice);
@@ -78,6 +80,7 @@ private:
     void wireJournal();
     void wireComparison();
     void wireLoopCheck();
+    void wireSeries();
 
     std::unique_ptr<TForm1> m_form1;
     std::unique_ptr<TForm2> m_form2;
@@ -88,6 +91,7 @@ private:
     QPointer<CompareWindow> m_compare;
     QPointer<JournalWindow> m_journalWindow;
     QPointer<LoopCheckWindow> m_loopCheck;
+    QPointer<SeriesWindow> m_series;
 };
 
 } // namespace tavix

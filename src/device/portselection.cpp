@@ -40,6 +40,15 @@ std::unique_ptr<HidPort> createPortFromEnvironment()
         log << QStringLiteral("option not known here, ignored: %1").arg(ignored);
     auto simulator = std::make_unique<SimulatedTransmitter>(!options.unplugged);
     simulator->setSerialNumber(options.serial.toStdWString());
+    if (options.seriesCount > 0) {
+        std::vector<SimulatedTransmitter::SeriesDevice> devices;
+        for (int i = 1; i <= options.seriesCount; ++i) {
+            devices.push_back({options.serial.isEmpty() ? std::wstring() : seriesSerial(i).toStdWString(),
+                               i == options.readBackFault, i == options.unplugOnWrite});
+        }
+        simulator->setSeries(std::move(devices));
+        log << QStringLiteral("a series of %1 transmitters, the next one plugged in when told").arg(options.seriesCount);
+    }
     if (options.changing) {
         // Someone at the device lowers the green LED's upper switching point.
         wire::ConfigBlock changed = SimulatedTransmitter::startBlock();

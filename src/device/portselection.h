@@ -10,7 +10,9 @@
 // finds; "serial=X" makes X its USB serial number (SIM-0001 unless given;
 // "serial=" for a device that reports none); "replay:<file>" with
 // "config=<file.qob>" and "speed=N" answers measurements with a recording
-// (measurementreplay.h). The simulator never passes for real hardware: its
+// (measurementreplay.h); "series:N" presents N transmitters one after the
+// other (SIM-S001 …), with "readbackfault=K" and "unplugwrite=K" as faults
+// of the K-th. The simulator never passes for real hardware: its
 // manufacturer and product strings say "simulated", and the choice is
 // logged, with whether the recording's checksums fit the configuration
 // held, or why the replay does not start.

@@ -246,6 +246,11 @@ qint64 SimulatedTransmitter::replayedRows() const
 void SimulatedTransmitter::unplug()
 {
     std::lock_guard lock(m_mutex);
+    unplugLocked();
+}
+
+void SimulatedTransmitter::unplugLocked()
+{
     m_plugged = false;
     for (auto &entry : m_handles)
         entry.second = false;
@@ -253,6 +258,51 @@ void SimulatedTransmitter::unplug()
     if (!m_externalPower)
         m_outputTest.reset(); // without power the outputs leave the test current
     m_readable.notify_all();
+}
+
+void SimulatedTransmitter::setSeries(std::vector<SeriesDevice> devices)
+{
+    std::lock_guard lock(m_mutex);
+    m_series = std::move(devices);
+    m_seriesPosition = m_series.empty() ? 0 : 1;
+    if (!m_series.empty()) {
+        m_serial = m_series.front().serial;
+        m_block = startBlock().toBytes();
+    }
+}
+
+bool SimulatedTransmitter::presentNextDevice()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_plugged)
+        unplugLocked();
+    if (m_seriesPosition >= int(m_series.size()))
+        return false;
+    ++m_seriesPosition;
+    m_serial = m_series[m_seriesPosition - 1].serial;
+    m_block = startBlock().toBytes();
+    m_outputTest.reset();
+    m_plugged = true;
+    return true;
+}
+
+int SimulatedTransmitter::seriesLength() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_series.size());
+}
+
+int SimulatedTransmitter::seriesPosition() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_seriesPosition;
+}
+
+const SimulatedTransmitter::SeriesDevice *SimulatedTransmitter::seriesDevice() const
+{
+    if (m_seriesPosition < 1 || m_seriesPosition > int(m_series.size()))
+        return nullptr;
+    return &m_series[m_seriesPosition - 1];
 }
 
 void SimulatedTransmitter::plugIn()
@@ -451,7 +501,22 @@ void SimulatedTransmitter::handleWrite(const Report &c)
             enqueueAnswer(errorAnswer("CRC"));
         return; // the old block stays
     }
+    const SeriesDevice *device = seriesDevice();
+    if (device && device->unplugOnWrite) {
+        unplugLocked();
+        return;
+    }
     std::copy_n(c.begin() + ConfigBlockOffset, ConfigBlockSize, m_block.begin());
+    if (device && device->readBackFault) {
+        // The answer echoes what came in; the memory kept the red LED's
+        // lower switching point one count off.
+        const BlockBytes received = m_block;
+        m_block[11] ^= 0x01;
+        if (m_fault == Fault::None) {
+            enqueueAnswer(configAnswer('s', received));
+            return;
+        }
+    }
     answerConfiguration('s');
 }
 

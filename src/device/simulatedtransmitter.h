@@ -26,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavix::device {
 
@@ -84,6 +85,27 @@ public:
     // The USB serial number; empty: the device reports none (the default).
     // Changed while unplugged, the next plug-in is another device.
     void setSerialNumber(std::wstring serial);
+
+    // A series of transmitters on one cable, one after the other: each has
+    // its own serial number and holds the factory block when it arrives.
+    // A device with a read-back fault keeps a written block with one byte
+    // changed (its write answer still echoes what it received, as a flaky
+    // memory would); one unplugged on write goes away the moment the write
+    // command arrives, before it is stored or answered. The first device is
+    // plugged in as the simulator was.
+    struct SeriesDevice
+    {
+        std::wstring serial; // empty: reports none
+        bool readBackFault = false;
+        bool unplugOnWrite = false;
+    };
+    void setSeries(std::vector<SeriesDevice> devices);
+    // Unplugs the device connected (if any) and plugs in the next; false,
+    // and nothing plugged in, when the series has no more.
+    bool presentNextDevice();
+    int seriesLength() const;
+    // 1-based; 0 before the first or without a series.
+    int seriesPosition() const;
 
     // Observers.
     // The newest buffers written, report number included; older ones are
@@ -158,6 +180,8 @@ private:
     void answerVersion();
     void enqueue(const QByteArray &bytes, std::chrono::milliseconds delay);
     void enqueueAnswer(const wire::Report &report);
+    void unplugLocked();
+    const SeriesDevice *seriesDevice() const;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_readable;
@@ -181,6 +205,8 @@ private:
     std::unique_ptr<MeasurementReplay> m_replay;
     std::string m_protocolNote;
     bool m_replayEndLogged = false;
+    std::vector<SeriesDevice> m_series;
+    int m_seriesPosition = 0;
 
     // Handles are opaque tokens, never addresses, so a stale handle can
     // neither crash nor alias a newer one. Value: still alive (not unplugged).

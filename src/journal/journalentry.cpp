@@ -30,6 +30,7 @@ constexpr ActionName ActionNames[] = {
     {Action::Open, "open", "journal.rsoeffnen"},
     {Action::Save, "save", "journal.rsspeichern"},
     {Action::LoopCheck, "loopcheck", "journal.rsschleifenpruefung"},
+    {Action::Commission, "commission", "journal.rsinbetriebnahme"},
 };
 
 struct ProblemName
@@ -69,6 +70,7 @@ constexpr QLatin1StringView Before("before");
 constexpr QLatin1StringView After("after");
 constexpr QLatin1StringView Path("path");
 constexpr QLatin1StringView Sha256("sha256");
+constexpr QLatin1StringView Tag("tag");
 constexpr QLatin1StringView Changes("changes");
 constexpr QLatin1StringView Configuration("config");
 constexpr QLatin1StringView LoopCheck("loop");
@@ -265,6 +267,8 @@ QByteArray entryLine(const JournalEntry &e)
         object.insert(key::Path, e.path);
     if (!e.sha256.isEmpty())
         object.insert(key::Sha256, e.sha256);
+    if (!e.tag.isEmpty())
+        object.insert(key::Tag, e.tag);
     if (!e.changes.isEmpty()) {
         QJsonArray changes;
         for (const Change &c : e.changes)
@@ -350,6 +354,7 @@ ParsedLine parseEntryLine(QByteArrayView line)
     e.sha256 = fields.text(key::Sha256, false);
     if (!e.sha256.isEmpty() && !isHexDigest(e.sha256))
         fields.fail(key::Sha256);
+    e.tag = fields.text(key::Tag, false);
     for (const QStringList &row : fields.rows(key::Changes, 3))
         e.changes.append({row[0], row[1], row[2]});
     for (const QStringList &row : fields.rows(key::Configuration, 2))

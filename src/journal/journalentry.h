@@ -16,9 +16,10 @@
 
 namespace tavix::journal {
 
-enum class Action { Write, Read, Open, Save, LoopCheck };
+enum class Action { Write, Read, Open, Save, LoopCheck, Commission };
 
-inline constexpr Action AllActions[] = {Action::Write, Action::Read, Action::Open, Action::Save, Action::LoopCheck};
+inline constexpr Action AllActions[] = {Action::Write,    Action::Read,      Action::Open,
+                                        Action::Save,     Action::LoopCheck, Action::Commission};
 
 // Stable name of an action in the file ("write", "loopcheck"), and back.
 QString actionKey(Action action);
@@ -85,8 +86,9 @@ struct JournalEntry
     QString serial;       // its USB serial number; empty when it reports none, and in older journals
     std::optional<quint16> checksumBefore;
     std::optional<quint16> checksumAfter;
-    QString path;   // file actions: the configuration file
-    QString sha256; // file actions: of its bytes, hex
+    QString path;   // file actions: the configuration file; a commissioning: its record
+    QString sha256; // of that file's bytes, hex
+    QString tag;    // a commissioning: the measuring point's name
     QList<Change> changes;
     QList<Setting> configuration; // the whole configuration, when no changes can be told
     QJsonObject loopCheck;

@@ -121,6 +121,18 @@ void JournalRecorder::recordFile(const device::DeviceIdentity &device, Action ac
     append(std::move(e));
 }
 
+void JournalRecorder::recordCommissioning(const device::DeviceIdentity &device, const QString &tag,
+                                          const wire::ConfigBlock &written, const QString &recordPath,
+                                          const QByteArray &recordSha256)
+{
+    JournalEntry e = entry(device, Action::Commission);
+    e.tag = tag;
+    e.path = QDir::toNativeSeparators(recordPath);
+    e.sha256 = QString::fromLatin1(recordSha256);
+    e.checksumAfter = written.crc();
+    append(std::move(e));
+}
+
 void JournalRecorder::recordLoopCheck(const loopcheck::LoopCheck &check, const loopcheck::Record &record,
                                       const device::DeviceIdentity &connected)
 {

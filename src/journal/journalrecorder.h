@@ -50,6 +50,11 @@ public:
     void recordLoopCheck(const loopcheck::LoopCheck &check, const loopcheck::Record &record,
                          const device::DeviceIdentity &connected);
 
+    // A device of a series was commissioned: it took `written` for the
+    // measuring point `tag`, and its record was saved at `recordPath`.
+    void recordCommissioning(const device::DeviceIdentity &device, const QString &tag, const wire::ConfigBlock &written,
+                             const QString &recordPath, const QByteArray &recordSha256);
+
     // A new connection: a check of the one before no longer counts for a
     // device that cannot be told apart.
     void deviceChanged();

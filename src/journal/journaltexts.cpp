@@ -91,6 +91,8 @@ QStringList detailLines(const JournalEntry &entry)
     QStringList lines;
     if (entry.continues)
         lines.append(continuationText(*entry.continues));
+    if (!entry.tag.isEmpty())
+        lines.append(rs("journal.rsmessstelle") + QStringLiteral(": ") + entry.tag);
     for (const Change &c : entry.changes)
         lines.append(fieldLabelOf(c.field) + QStringLiteral(": ") + changeText(c));
     for (const Setting &s : entry.configuration)

@@ -9,12 +9,15 @@
 #include "device/devicelink.h"
 #include "device/simulatedtransmitter.h"
 #include "journal/journalrecorder.h"
+#include "i18n/messages.h"
 #include "loopcheck/loopcheckwindow.h"
+#include "series/serieswindow.h"
 #include "ui_Unit1.h"
 
 #include <memory>
 
 namespace loop = tavix::loopcheck;
+using tavix::i18n::rs;
 
 namespace tavix {
 
@@ -48,17 +51,28 @@ LoopCheckWindow *AppWindows::loopCheckWindow()
     journal::JournalRecorder *recorder = m_journal.get();
 
     LoopCheckWindow::Host host;
-    host.setup = [&settings, &link] {
-        const DeviceConfig config = settings.read();
+    host.setup = [this, &settings, &link] {
+        DeviceConfig config = settings.read();
         const SettingsPages::Shown shown = settings.shown();
+        std::array<QString, 2> sources{shown.analog1Source, shown.analog2Source};
+        std::optional<quint16> checksum = settings.block().crc();
+        // In a series the device holds the series' configuration, which may be a file's.
+        if (m_series && m_series->run().stage() == series::SeriesRun::Stage::LoopCheck) {
+            config = m_series->run().setup().config;
+            const auto source = [](int index) {
+                return index == AnalogSource::Temperature ? rs("unit1.rsquelletemp") : rs("unit1.rsquellelf");
+            };
+            sources = {source(config.analog1Source), source(config.analog2Source)};
+            checksum = wire::configBlockFrom(config).crc();
+        }
         const auto signal = [](int index) {
             return index == AnalogSignal::FourTo20mA ? loop::Signal::FourTo20 : loop::Signal::ZeroTo20;
         };
         LoopCheckWindow::Setup setup;
         setup.outputSignals = {signal(config.analog1Signal), signal(config.analog2Signal)};
-        setup.sources = {shown.analog1Source, shown.analog2Source};
+        setup.sources = sources;
         setup.device = link.knowledge().identity();
-        setup.configChecksum = settings.block().crc();
+        setup.configChecksum = checksum;
         return setup;
     };
     host.lastTechnician = [recorder] { return recorder->lastTechnician(); };

@@ -116,6 +116,37 @@ private slots:
         }
     }
 
+    // A device commissioned in a series: its measuring point, its record
+    // and the record's hash, on one line, and back.
+    void aCommissioning()
+    {
+        journal::JournalEntry e;
+        e.time = QDateTime(QDate(2026, 12, 18), QTime(9, 30), QTimeZone(3600));
+        e.user = u"techniker"_s;
+        e.computer = u"PC-LABOR"_s;
+        e.action = journal::Action::Commission;
+        e.manufacturer = u"QOB"_s;
+        e.product = u"Tavix-2xAnalog"_s;
+        e.serial = u"SIM-S003"_s;
+        e.tag = u"TT/103 \"Süd\""_s;
+        e.path = u"/records/TT_103 _Süd__2026-12-18.pdf"_s;
+        e.sha256 = QString::fromLatin1(sha256Hex("record"));
+        e.checksumAfter = 0x335C;
+        e.sequence = 3;
+        e.previousHash = sha256Hex("before");
+        const QByteArray line = journal::entryLine(e);
+        QCOMPARE(line, "{\"act\":\"commission\",\"after\":\"0x335C\",\"before\":null,\"host\":\"PC-LABOR\","
+                       "\"mfr\":\"QOB\",\"path\":\"/records/TT_103 _Süd__2026-12-18.pdf\",\"prev\":\""
+                       + sha256Hex("before") + "\",\"prod\":\"Tavix-2xAnalog\",\"seq\":3,\"serial\":\"SIM-S003\","
+                       "\"sha256\":\"" + sha256Hex("record") + "\",\"tag\":\"TT/103 \\\"Süd\\\"\","
+                       "\"time\":\"2026-12-18T09:30:00+01:00\",\"user\":\"techniker\",\"v\":1}");
+        const journal::ParsedLine parsed = journal::parseEntryLine(line);
+        QVERIFY2(parsed.entry, qPrintable(parsed.detail));
+        QCOMPARE(*parsed.entry, e);
+        QCOMPARE(journal::actionText(e.action), u"Inbetriebnahme"_s);
+        QCOMPARE(journal::detailLines(e), QStringList{u"Messstelle: TT/103 \"Süd\""_s});
+    }
+
     void malformedLines_data()
     {
         QTest::addColumn<QByteArray>("line");

@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(items(ui->CB_Geraet),
                  (QStringList{u"Alle Geräte"_s, u"Ohne Gerät"_s, u"QOB Tavix-2xAnalog B"_s, u"QOB Tavix-2xAnalog S/N T2A-0815"_s}));
         QCOMPARE(items(ui->CB_Aktion), (QStringList{u"Alle Aktionen"_s, u"Schreiben"_s, u"Lesen"_s, u"Öffnen"_s,
-                                                    u"Speichern"_s, u"Schleifenprüfung"_s}));
+                                                    u"Speichern"_s, u"Schleifenprüfung"_s, u"Inbetriebnahme"_s}));
         choose(ui->CB_Geraet, u"QOB Tavix-2xAnalog B"_s);
         QCOMPARE(window.shownRecords().size(), 2); // entries 0 (write) and 4 (loop check)
         choose(ui->CB_Aktion, u"Schreiben"_s);

@@ -147,6 +147,7 @@ bool renderJournal(const QDir &folder, bool (*save)(QWidget *, const QDir &, con
 bool renderCompare(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_compare.cpp
 bool renderLoopCheck(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_loopcheck.cpp
 bool renderRecording(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_recording.cpp
+bool renderSeries(const QDir &folder, bool (*save)(QWidget *, const QDir &, const QString &)); // render_series.cpp
 
 int main(int argc, char *argv[])
 {
@@ -241,5 +242,6 @@ int main(int argc, char *argv[])
     ok &= renderCompare(folder, save);
     ok &= renderLoopCheck(folder, save);
     ok &= renderRecording(folder, save);
+    ok &= renderSeries(folder, save);
     return ok ? 0 : 1;
 }
