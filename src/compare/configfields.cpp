@@ -1,5 +1,6 @@
 #include "compare/configfields.h"
 
+#include "app/ledrules.h"
 #include "app/numbertext.h"
 #include "app/rangetable.h"
 #include "i18n/messages.h"
@@ -234,6 +235,41 @@ bool sameValue(Field field, const ConfigBlock &a, const ConfigBlock &b)
     }
     }
     return true;
+}
+
+QList<Field> fieldsTheScreenWouldChange(const tavix::DeviceConfig &config)
+{
+    // The edits' limits as the form sets them: TK-Lin 0..6 %/K, ZK Abgleich
+    // -12..12 %, one decimal each.
+    constexpr double CoefficientMax = 6.0;
+    constexpr double AdjustmentLimit = 12.0;
+    const auto held = [](double value, double minimum, double maximum, int decimals) {
+        return value >= minimum && value <= maximum && tavix::roundToDecimals(value, decimals) == value;
+    };
+    QList<Field> fields;
+    if (config.rangeIndex < 0 || config.rangeIndex >= tavix::RangeCount) {
+        fields.append(Field::Range);
+        return fields;
+    }
+    const tavix::RangeApplication range = tavix::applyRangeRules(config.rangeIndex, config.cellConstant, {});
+    if (range.select && *range.select != config.cellConstant)
+        fields.append(Field::CellConstant);
+    if (!held(config.cellConstantAdjust, -AdjustmentLimit, AdjustmentLimit, 1))
+        fields.append(Field::Adjustment);
+    if (!held(config.linearCoefficient, 0.0, CoefficientMax, 1))
+        fields.append(Field::Coefficient);
+    const double step = range.derived.ledStep;
+    const auto led = [&](double from, double to, const tavix::EditLimits &fromLimits, const tavix::EditLimits &toLimits) {
+        // A "von" edit keeps its minimum of 0; the rules keep two steps between them.
+        return held(from, 0.0, fromLimits.maximum, fromLimits.decimals)
+            && held(to, toLimits.minimum, toLimits.maximum, toLimits.decimals) && !tavix::ledRuleA(from, to, step)
+            && !tavix::ledRuleB(from, to, step);
+    };
+    if (!led(config.redFrom, config.redTo, range.redFrom, range.redTo))
+        fields.append(Field::RedRange);
+    if (!led(config.greenFrom, config.greenTo, range.greenFrom, range.greenTo))
+        fields.append(Field::GreenRange);
+    return fields;
 }
 
 QList<Field> changedFields(const ConfigBlock &from, const ConfigBlock &to)

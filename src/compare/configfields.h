@@ -62,6 +62,13 @@ bool sameValue(Field field, const wire::ConfigBlock &a, const wire::ConfigBlock 
 
 // The fields in which `to` differs from `from`, in the order of AllFields.
 // Empty exactly when the blocks are equal.
+// The fields whose values the screen would not show as `config` holds them,
+// were it opened there: outside their edit's limits, with more decimals than
+// the edit keeps, an LED's switching points closer than its rule allows, a
+// cell constant the range does not allow, or no range at all. Empty: the
+// screen would show exactly these values.
+QList<Field> fieldsTheScreenWouldChange(const tavix::DeviceConfig &config);
+
 QList<Field> changedFields(const wire::ConfigBlock &from, const wire::ConfigBlock &to);
 
 // The block a configuration would be written as. A configuration read from a

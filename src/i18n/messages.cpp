@@ -378,6 +378,7 @@ constexpr MessageDefinition kMessages[] = {
     {"series.rskeinordner", "Bitte einen Ordner für die Berichte angeben."},
     {"series.rsordnerfehlt", "Der Ordner %1 ist nicht vorhanden."},
     {"series.rskeinedatei", "Bitte eine Konfigurationsdatei wählen."},
+    {"series.rsdateiwerte", "Die Datei enthält Werte, die der Bildschirm beim Öffnen ändern würde: %1. Öffnen Sie sie mit „Öffnen“, prüfen Sie die Werte und starten Sie die Serie mit der Konfiguration des Bildschirms."},
     {"series.rsdateititel", "Konfiguration der Serie öffnen"},
     {"series.rsordnertitel", "Ordner für die Berichte"},
     {"series.rsseitetitel", "Serieninbetriebnahme"},

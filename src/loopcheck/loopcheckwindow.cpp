@@ -89,6 +89,11 @@ LoopCheckWindow::~LoopCheckWindow()
     m_run.abandon();
 }
 
+void LoopCheckWindow::setTechnician(const QString &name)
+{
+    ui->Techniker->setText(name);
+}
+
 void LoopCheckWindow::showCheck()
 {
     if (!running()) {

@@ -49,6 +49,8 @@ public:
 
     // Shows the window over its parent, ready to start.
     void showCheck();
+    // The name the next check is signed with; the technician may still change it.
+    void setTechnician(const QString &name);
 
     tavix::loopcheck::LoopCheckRun &run() { return m_run; }
     State state() const { return m_run.state(); }

@@ -1,6 +1,7 @@
 #include "series/serieswindow.h"
 
 #include "app/rangetable.h"
+#include "compare/configfields.h"
 #include "configfile/configfile.h"
 #include "i18n/languageswitch.h"
 #include "i18n/messages.h"
@@ -88,6 +89,16 @@ SeriesWindow::SetupResult SeriesWindow::setupFromControls() const
             return result;
         }
         setup.config = loaded.stored.config;
+        // The screen would clamp or move such values on "Öffnen"; a series
+        // writes only what a technician could have seen and checked there.
+        const QList<tavix::compare::Field> changed = tavix::compare::fieldsTheScreenWouldChange(setup.config);
+        if (!changed.isEmpty()) {
+            QStringList labels;
+            for (const tavix::compare::Field field : changed)
+                labels.append(tavix::compare::fieldLabel(field));
+            result.problem = rs("series.rsdateiwerte").arg(labels.join(QStringLiteral(", ")));
+            return result;
+        }
         setup.config.derived =
             tavix::applyRangeRules(setup.config.rangeIndex, setup.config.cellConstant, {}).derived;
         setup.configFile = path;

@@ -19,7 +19,6 @@
 #include "series/seriesrecord.h"
 #include "series/serieswindow.h"
 #include "ui_Unit1.h"
-#include "ui_loopcheckwindow.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -64,7 +63,7 @@ SeriesWindow *AppWindows::seriesWindow()
         if (check->running())
             return false;
         if (const QString technician = m_series->run().setup().technician; !technician.isEmpty())
-            check->form()->Techniker->setText(technician);
+            check->setTechnician(technician);
         check->showCheck();
         return true;
     };

@@ -15,6 +15,7 @@ namespace wire = tavix::wire;
 
 Q_DECLARE_METATYPE(tavix::compare::Field)
 Q_DECLARE_METATYPE(tavix::wire::ConfigBlock)
+Q_DECLARE_METATYPE(tavix::DeviceConfig)
 
 namespace {
 
@@ -140,6 +141,56 @@ private slots:
         }
         QCOMPARE(keys.size(), qsizetype(compare::AllFields.size()));
         QCOMPARE(compare::fieldFromKey(u"nothing"_s), std::nullopt);
+    }
+
+    // What the screen would clamp, round or move on opening a file: a series
+    // refuses such a file rather than write what nobody saw.
+    void fieldsTheScreenWouldChange_data()
+    {
+        QTest::addColumn<tavix::DeviceConfig>("config");
+        QTest::addColumn<QList<Field>>("fields");
+        const tavix::DeviceConfig start; // "5.000µS": whole µS/cm, LED steps of 5
+        const auto with = [&start](const std::function<void(tavix::DeviceConfig &)> &change) {
+            tavix::DeviceConfig c = start;
+            change(c);
+            return c;
+        };
+        QTest::newRow("the start configuration") << start << QList<Field>{};
+        QTest::newRow("at every limit") << with([](auto &c) {
+            c.cellConstantAdjust = -12;
+            c.linearCoefficient = 6;
+            c.redFrom = 0;
+            c.redTo = 5000;
+            c.greenFrom = 4990;
+            c.greenTo = 5000;
+        }) << QList<Field>{};
+        QTest::newRow("red to beyond the range") << with([](auto &c) { c.redTo = 9000; }) << QList<Field>{Field::RedRange};
+        QTest::newRow("red from with a decimal the range has not") << with([](auto &c) { c.redFrom = 2000.5; })
+                                                                   << QList<Field>{Field::RedRange};
+        QTest::newRow("green one step apart") << with([](auto &c) {
+            c.greenFrom = 1000;
+            c.greenTo = 1005;
+        }) << QList<Field>{Field::GreenRange};
+        QTest::newRow("green below zero") << with([](auto &c) { c.greenFrom = -5; }) << QList<Field>{Field::GreenRange};
+        QTest::newRow("coefficient 6,1") << with([](auto &c) { c.linearCoefficient = 6.1; }) << QList<Field>{Field::Coefficient};
+        QTest::newRow("coefficient 3,05") << with([](auto &c) { c.linearCoefficient = 3.05; }) << QList<Field>{Field::Coefficient};
+        QTest::newRow("adjustment 12,5") << with([](auto &c) { c.cellConstantAdjust = 12.5; })
+                                         << QList<Field>{Field::Adjustment};
+        QTest::newRow("ZK 1 in 50µS") << with([](auto &c) {
+            c.rangeIndex = 11;
+            c.redFrom = 20;
+            c.redTo = 50;
+            c.greenFrom = 0;
+            c.greenTo = 30;
+        }) << QList<Field>{Field::CellConstant};
+        QTest::newRow("no range") << with([](auto &c) { c.rangeIndex = -1; }) << QList<Field>{Field::Range};
+    }
+
+    void fieldsTheScreenWouldChange()
+    {
+        QFETCH(tavix::DeviceConfig, config);
+        QFETCH(QList<Field>, fields);
+        QCOMPARE(compare::fieldsTheScreenWouldChange(config), fields);
     }
 
     // A configuration from a file has no range-derived values yet.

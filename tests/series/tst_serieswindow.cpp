@@ -7,6 +7,7 @@
 #include "testing/accessibility.h"
 #include "testing/files.h"
 
+#include "configfile/configfile.h"
 #include "device/simulatoroptions.h"
 #include "i18n/languageswitch.h"
 #include "i18n/poreader.h"
@@ -247,6 +248,25 @@ private slots:
         s.ui->RB_Datei->setChecked(true);
         s.ui->BtnStart->click();
         QCOMPARE(s.messages, QStringList{u"Nicht unterstütztes Gerät SomethingElse"_s});
+        QCOMPARE(s.window->run().stage(), Stage::Idle);
+    }
+
+    // A file whose values the screen would clamp is not written to a device
+    // as it stands: the technician opens it and checks first.
+    void aFileTheScreenWouldChange()
+    {
+        Series s;
+        QVERIFY(s.open(1));
+        const QString path = s.f.dir.filePath(u"zu-weit.qob"_s);
+        tavix::DeviceConfig beyond;
+        beyond.redTo = 9000; // beyond "5.000µS"
+        QVERIFY(tavix::configfile::saveConfiguration(path, u"1.0.0.8"_s, beyond).ok());
+        s.ui->Datei->setText(QDir::toNativeSeparators(path));
+        s.ui->RB_Datei->setChecked(true);
+        s.ui->BtnStart->click();
+        QCOMPARE(s.messages, QStringList{u"Die Datei enthält Werte, die der Bildschirm beim Öffnen ändern würde: LED rot. "
+                                         "Öffnen Sie sie mit „Öffnen“, prüfen Sie die Werte und starten Sie die Serie "
+                                         "mit der Konfiguration des Bildschirms."_s});
         QCOMPARE(s.window->run().stage(), Stage::Idle);
     }
 
