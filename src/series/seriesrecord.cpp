@@ -4,22 +4,13 @@
 #include "app/rangetable.h"
 #include "device/wireformat.h"
 #include "i18n/messages.h"
+#include "report/generatedpage.h"
 
 #include <algorithm>
 
 using tavix::i18n::rs;
 
 namespace tavix::series {
-
-namespace {
-
-// Template text: "[" would open a variable.
-QString literal(const QString &text)
-{
-    return QString(text).replace(QLatin1Char('['), QLatin1String("[["));
-}
-
-} // namespace
 
 report::ReportControls recordControls(report::ReportControls c, const DeviceConfig &given,
                                       const device::DeviceIdentity &device,
@@ -71,7 +62,7 @@ report::ReportTemplate recordPage(const report::ReportTemplate &layout, const re
     tag.bold = true;
     tag.align = report::Align::Right;
     tag.color = QColor(0x1f, 0x4e, 0x79);
-    tag.text = literal(rs("series.rsberichtmessstelle").arg(row.tag));
+    tag.text = report::literalText(rs("series.rsberichtmessstelle").arg(row.tag));
     page.items.append(tag);
 
     QStringList parts;
@@ -85,7 +76,7 @@ report::ReportTemplate recordPage(const report::ReportTemplate &layout, const re
     who.fontSize = 8;
     who.bold = false;
     who.color = QColor(0x45, 0x5a, 0x64);
-    who.text = literal(parts.join(QStringLiteral(" · ")));
+    who.text = report::literalText(parts.join(QStringLiteral(" · ")));
     page.items.append(who);
 
     if (row.result == Result::Failed) {
@@ -95,7 +86,7 @@ report::ReportTemplate recordPage(const report::ReportTemplate &layout, const re
         failed.height = 11;
         failed.bold = true;
         failed.color = QColor(0xb0, 0x00, 0x00);
-        failed.text = literal(rs("series.rsberichtnicht").arg(row.reason));
+        failed.text = report::literalText(rs("series.rsberichtnicht").arg(row.reason));
         page.items.append(failed);
     }
     return page;
@@ -105,43 +96,18 @@ report::ReportTemplate seriesPage(const QList<DeviceRow> &rows, const SeriesPage
 {
     constexpr double Left = 12;
     constexpr double Width = 186;
-    const QColor ink(0x1f, 0x4e, 0x79);
-    const QColor grey(0x45, 0x5a, 0x64);
 
-    report::ReportTemplate page;
+    report::ReportTemplate page = report::headedPage(texts.title, texts.subtitle, Left, Width);
     page.title = texts.title;
-    report::ReportItem title = report::newItem(report::ItemKind::Text, Left, 15);
-    title.width = Width;
-    title.height = 10;
-    title.text = literal(texts.title);
-    title.fontSize = 16;
-    title.bold = true;
-    title.color = ink;
-    page.items.append(title);
-
-    report::ReportItem subtitle = report::newItem(report::ItemKind::Text, Left, 26);
-    subtitle.width = Width;
-    subtitle.height = 16;
-    subtitle.text = literal(texts.subtitle);
-    subtitle.fontSize = 9;
-    subtitle.color = grey;
-    page.items.append(subtitle);
-
-    report::ReportItem table = report::newItem(report::ItemKind::Table, Left, 44);
+    report::ReportItem table = report::styledTable(Left, 44);
     table.columns = {28, 24, 25, 24, 26, 33, 26};
     // One page, however long the series: the rows get lower.
     table.rowHeight = std::min(6.5, 200.0 / double(rows.size() + 1));
     table.fontSize = 6.5;
-    table.border = QColor(0xc5, 0xd1, 0xdc);
-    table.borderWidth = 0.2;
-    table.headerFill = ink;
-    table.headerColor = Qt::white;
-    table.stripeFill = QColor(0xf1, 0xf5, 0xf9);
-    table.rows.clear();
     report::TableRow header;
     header.header = true;
     for (const QString &h : tableHeader())
-        header.cells.append({literal(h)});
+        header.cells.append({report::literalText(h)});
     table.rows.append(header);
     // A reason does not fit a cell: the failed rows' reasons follow the table.
     QStringList reasons;
@@ -155,7 +121,7 @@ report::ReportTemplate seriesPage(const QList<DeviceRow> &rows, const SeriesPage
         for (int i = 0; i < cells.size(); ++i) {
             const bool bad = (i == 3 && row.readBack == Check::Failed) || (i == 4 && row.loopCheck == Check::Failed)
                              || (i == ResultColumn && row.result == Result::Failed);
-            r.cells.append({literal(cells[i]), report::Align::Left, bad});
+            r.cells.append({report::literalText(cells[i]), report::Align::Left, bad});
         }
         table.rows.append(r);
     }
@@ -167,7 +133,7 @@ report::ReportTemplate seriesPage(const QList<DeviceRow> &rows, const SeriesPage
         why.height = std::min(4.0 * (reasons.size() + 1) + 2, 285 - why.y);
         why.fontSize = 8;
         why.color = QColor(0xb0, 0x00, 0x00);
-        why.text = literal(rs("series.rsgruende") + QLatin1Char('\n') + reasons.join(QLatin1Char('\n')));
+        why.text = report::literalText(rs("series.rsgruende") + QLatin1Char('\n') + reasons.join(QLatin1Char('\n')));
         page.items.append(why);
     }
     return page;
