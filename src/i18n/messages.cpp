@@ -305,7 +305,7 @@ constexpr MessageDefinition kMessages[] = {
     {"record.rskeinjournal", "kein Journal"},
     {"record.rsdateigeaendert", "%1 (die Einstellungen wurden seitdem geändert)"},
     {"record.rskeinschleifentest", "kein Schleifentest mit diesem Gerät"},
-    {"record.rsohneseriennummer", "(ohne Seriennummer: von Geräten desselben Typs nicht zu unterscheiden)"},
+    {"record.rsohneseriennummer", "(ohne Seriennummer, nicht unterscheidbar)"},
     {"record.rsmitkonfig", "Konfiguration %1"},
     {"record.rsandere", "(nicht die gedruckte)"},
     {"record.rstknat", "nichtlinear, natürliche Wässer"},

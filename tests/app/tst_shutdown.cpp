@@ -114,7 +114,7 @@ struct Child
         process.start(QCoreApplication::applicationFilePath(), {});
         return QTest::qWaitFor(
             [this] {
-                output += QString::fromUtf8(process.readAllStandardOutput());
+                output += QString::fromUtf8(process.readAllStandardOutput()).remove(u'\r'); // CR LF on Windows
                 return output.contains(u"forced 50\n"_s) || process.state() == QProcess::NotRunning;
             },
             30000)
@@ -125,7 +125,7 @@ struct Child
     {
         // Ended already (a crash right after its line) or within the time.
         const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(30000);
-        output += QString::fromUtf8(process.readAllStandardOutput());
+        output += QString::fromUtf8(process.readAllStandardOutput()).remove(u'\r'); // CR LF on Windows
         return ended;
     }
 };

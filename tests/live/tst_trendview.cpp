@@ -8,6 +8,7 @@
 
 #include "testing/files.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,9 +167,10 @@ private slots:
         QVERIFY(cursor.shown);
         QCOMPARE(cursor.x, at.x());
         QVERIFY(cursor.entry);
-        // A quarter into two hours from 14:00 on the recording's clock.
-        QVERIFY2(cursor.lines.first().text.contains(u"14:2"_s) || cursor.lines.first().text.contains(u"14:3"_s),
-                 qPrintable(cursor.lines.first().text));
+        // A quarter into two hours from 14:00 on the recording's clock, in
+        // the system's time format: 24-hour, or 12-hour as on an English Windows.
+        static const QRegularExpression quarter(u"\\b(14:[23]\\d|2:[23]\\d:\\d\\d\\s*PM)"_s);
+        QVERIFY2(quarter.match(cursor.lines.first().text).hasMatch(), qPrintable(cursor.lines.first().text));
         QVERIFY(cursor.lines.first().text.endsWith(u"UTC+02:00"_s));
 
         // What the screen shows: the marks and the box.

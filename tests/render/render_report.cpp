@@ -179,6 +179,7 @@ bool renderRecord(const QDir &folder)
         && f.install(QStringLiteral(TAVIX_SHIPPED_REPORTS), QStringLiteral("reports"));
     f.device.setOutputFault(1, {0.016, 1.0, std::nullopt});
     f.device.setOutputFault(2, {0.03, 1.0, std::nullopt});
+    f.device.setSerialNumber(L"T2A-0815");
     ok &= commission(f, f.dir.filePath(QStringLiteral("anlage3_zulauf_links.qob")), QStringLiteral("Anna Berg"));
     TForm1 *form1 = f.form1();
     TfrReport *report = form1->reportComponent();

@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(v[u"Schleifentest_Tabelle"_s], QString());
         QCOMPARE(v[u"USB_Geraet"_s],
                  second.isEmpty()
-                     ? u"QOB (simulated) Tavix-2xAnalog (simulated) (ohne Seriennummer: von Geräten desselben Typs nicht zu unterscheiden)"_s
+                     ? u"QOB (simulated) Tavix-2xAnalog (simulated) (ohne Seriennummer, nicht unterscheidbar)"_s
                      : u"QOB (simulated) Tavix-2xAnalog (simulated) S/N "_s + second);
 
         reconnect(first); // the first device again

@@ -110,7 +110,7 @@ private slots:
         QTest::newRow("USB_Geraet") << c << u"USB_Geraet"_s << u"QOB Tavix-2xAnalog S/N T2A-0815"_s;
         QTest::newRow("USB_Geraet without a serial number")
             << screenWith([](auto &c) { c.usbDevice.serial.clear(); }) << u"USB_Geraet"_s
-            << u"QOB Tavix-2xAnalog (ohne Seriennummer: von Geräten desselben Typs nicht zu unterscheiden)"_s;
+            << u"QOB Tavix-2xAnalog (ohne Seriennummer, nicht unterscheidbar)"_s;
         QTest::newRow("USB_Geraet unplugged") << screenWith([](auto &c) { c.connected = false; }) << u"USB_Geraet"_s
                                               << u"nicht verbunden"_s;
         QTest::newRow("Konfig_CRC, four digits in capitals") << c << u"Konfig_CRC"_s << u"0x0A2B"_s;

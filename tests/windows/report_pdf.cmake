@@ -29,7 +29,7 @@ execute_process(COMMAND ${PDFTOTEXT} -layout ${OUT}/record-de.pdf - RESULT_VARIA
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "pdftotext could not read record-de.pdf (${result})")
 endif()
-foreach(expected "QOB (simulated) Tavix-2xAnalog (simulated)" "geschrieben am" "durch Messung bestätigt"
+foreach(expected "QOB (simulated) Tavix-2xAnalog (simulated) S/N T2A-0815" "geschrieben am" "durch Messung bestätigt"
                  "Bestanden · Techniker: Anna Berg" "4,016 mA" "anlage3_zulauf_links.qob" "0 mA = 0 °C, 20 mA = 100 °C")
   string(FIND "${text}" "${expected}" at)
   if(at EQUAL -1)
