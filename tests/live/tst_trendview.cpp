@@ -71,6 +71,9 @@ private slots:
         QVERIFY(!liveTip.isEmpty());
         QCOMPARE(f.view.focusPolicy(), Qt::NoFocus);
 
+        // Room for the file's name beside the span in any time format (a
+        // 12-hour one, as on an English Windows, is the longest).
+        f.view.resize(1100, 220);
         QSignalSpy changed(&f.view, &TrendView::windowChanged);
         f.view.showRecording(f.recording);
         QCOMPARE(changed.count(), 1);
