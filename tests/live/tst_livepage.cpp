@@ -5,6 +5,7 @@
 // measurement, and the buttons as assistive technology works them.
 
 #include "app/windowfixture.h"
+#include "livetesting.h"
 
 #include "app/numbertext.h"
 #include "device/EasyHID.h"
@@ -26,18 +27,6 @@ using tavix::live::Panel;
 using tavix::live::PanelText;
 
 namespace {
-
-// A measurement answer that matches the configuration shown.
-QByteArray measurement(TForm1 *form, quint32 compensated, quint16 temperature, quint8 length = 29)
-{
-    wire::LiveSample sample;
-    sample.conductivityCompRaw = compensated;
-    sample.temperatureRaw = temperature;
-    QByteArray bytes =
-        bytesOf(wire::measurementAnswer(wire::configBlockFrom(form->settings().read()).crc(), 0, 5, sample, 0));
-    bytes[1] = char(length);
-    return bytes;
-}
 
 QStringList traceLines(const WindowFixture &f)
 {

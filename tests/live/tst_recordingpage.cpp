@@ -8,6 +8,7 @@
 // language switch.
 
 #include "app/windowfixture.h"
+#include "livetesting.h"
 
 #include "device/EasyHID.h"
 #include "device/wireformat.h"
@@ -30,17 +31,6 @@ namespace {
 
 // 2024-05-01 14:00:00 +02:00, where steadyRows starts.
 const qint64 Start = QDateTime(QDate(2024, 5, 1), QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch();
-
-// A measurement answer that matches the configuration shown.
-QByteArray measurement(TForm1 *form, quint32 compensated, quint16 temperature)
-{
-    wire::LiveSample live;
-    live.conductivityCompRaw = compensated;
-    live.temperatureRaw = temperature;
-    const wire::Report report =
-        wire::measurementAnswer(wire::configBlockFrom(form->settings().read()).crc(), 0, 5, live, 0);
-    return QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size()));
-}
 
 // The bytes of a recording of `count` steady rows with line `line` (the
 // header being line 1) replaced by `text`.

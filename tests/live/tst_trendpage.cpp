@@ -4,6 +4,7 @@
 // failures, closing, and the new texts in another language.
 
 #include "app/windowfixture.h"
+#include "livetesting.h"
 
 #include "app/fileversion.h"
 #include "device/EasyHID.h"
@@ -32,17 +33,6 @@ namespace {
 const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 const QString GermanHeader = u"Zeit;Temperatur (°C);Widerstand unkompensiert (Ohm·cm);LF unkompensiert (µS/cm);"
                              "LF kompensiert (µS/cm);Messbereich;Zellkonstante (1/cm);Konfig-CRC;Programmversion"_s;
-
-// A measurement answer that matches the configuration shown.
-QByteArray measurement(TForm1 *form, quint32 compensated, quint16 temperature)
-{
-    wire::LiveSample sample;
-    sample.conductivityCompRaw = compensated;
-    sample.temperatureRaw = temperature;
-    const wire::Report report =
-        wire::measurementAnswer(wire::configBlockFrom(form->settings().read()).crc(), 0, 5, sample, 0);
-    return QByteArray(reinterpret_cast<const char *>(report.data()), int(report.size()));
-}
 
 // The lines of a recording after its byte order mark; empty when the file
 // does not start with one or does not end with a line end.
